@@ -1,0 +1,102 @@
+#include "common/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <utility>
+
+namespace tavir {
+namespace {
+
+Error ErrnoError(std::string_view what, const std::filesystem::path& path, int err) {
+  return Error{std::string(what) + " " + path.string() + ": " + std::strerror(err)};
+}
+
+// Closes a file descriptor when it goes out of scope.
+class FdGuard {
+ public:
+  explicit FdGuard(int fd) : fd_(fd) {}
+  ~FdGuard() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FdGuard(const FdGuard&) = delete;
+  FdGuard& operator=(const FdGuard&) = delete;
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+Result<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& path, std::size_t maxBytes) {
+  FdGuard fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return ErrnoError("cannot open", path, errno);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return ErrnoError("cannot read", path, errno);
+  if (!S_ISREG(st.st_mode)) return Error{"not a regular file: " + path.string()};
+  if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+    return Error{"file too large: " + path.string()};
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ErrnoError("cannot read", path, errno);
+    }
+    if (n == 0) break;  // the file shrank while we read it
+    done += static_cast<std::size_t>(n);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+Status WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+  std::filesystem::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  std::string pattern = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+  FdGuard fd(::mkstemp(pattern.data()));
+  if (fd.get() < 0) return ErrnoError("cannot create a file in", folder, errno);
+  const std::filesystem::path temp = pattern;
+
+  auto fail = [&](std::string_view what, int err) {
+    ::unlink(temp.c_str());
+    return Status(ErrnoError(what, path, err));
+  };
+  // mkstemp creates the file 0600; saved show files are ordinary user files.
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd.get(), 0666 & ~mask);
+  if (!WriteAll(fd.get(), bytes.data(), bytes.size())) return fail("cannot write", errno);
+  if (::fsync(fd.get()) != 0) return fail("cannot write", errno);
+  if (::close(fd.release()) != 0) return fail("cannot write", errno);
+  if (::rename(temp.c_str(), path.c_str()) != 0) return fail("cannot replace", errno);
+  return Status::Ok();
+}
+
+Status WriteFileAtomically(const std::filesystem::path& path, std::string_view text) {
+  return WriteFileAtomically(
+      path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+}  // namespace tavir

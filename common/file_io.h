@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "common/result.h"
+
+namespace tavir {
+
+// Reads a whole file, refusing files larger than `maxBytes` so a hostile or wrong file never
+// becomes a huge allocation.
+Result<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& path, std::size_t maxBytes);
+
+// Replaces `path` with `bytes` so that a failed write never destroys the old file: the bytes go to
+// a temporary file in the same folder, are flushed to disk, and the temporary file is renamed over
+// the target. On failure the target is untouched and the temporary file is removed.
+Status WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+Status WriteFileAtomically(const std::filesystem::path& path, std::string_view text);
+
+}  // namespace tavir
