@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -25,6 +26,13 @@ class FdGuard {
   }
   FdGuard(const FdGuard&) = delete;
   FdGuard& operator=(const FdGuard&) = delete;
+  FdGuard& operator=(FdGuard&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = other.release();
+    }
+    return *this;
+  }
   int get() const { return fd_; }
   int release() { return std::exchange(fd_, -1); }
 
@@ -45,21 +53,21 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
-}  // namespace
-
-Result<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& path, std::size_t maxBytes) {
-  FdGuard fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+// Opens a regular file for reading and tells its size.
+Result<std::uint64_t> OpenRegularFile(const std::filesystem::path& path, FdGuard& fd) {
+  fd = FdGuard(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return ErrnoError("cannot open", path, errno);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return ErrnoError("cannot read", path, errno);
   if (!S_ISREG(st.st_mode)) return Error{"not a regular file: " + path.string()};
-  if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
-    return Error{"file too large: " + path.string()};
-  }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+Result<std::vector<std::uint8_t>> ReadUpTo(const std::filesystem::path& path, int fd, std::size_t size) {
+  std::vector<std::uint8_t> bytes(size);
   std::size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+    ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return ErrnoError("cannot read", path, errno);
@@ -69,6 +77,23 @@ Result<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& pat
   }
   bytes.resize(done);
   return bytes;
+}
+
+}  // namespace
+
+Result<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& path, std::size_t maxBytes) {
+  FdGuard fd(-1);
+  auto size = OpenRegularFile(path, fd);
+  if (!size.ok()) return size.error();
+  if (size.value() > maxBytes) return Error{"file too large: " + path.string()};
+  return ReadUpTo(path, fd.get(), static_cast<std::size_t>(size.value()));
+}
+
+Result<std::vector<std::uint8_t>> ReadFileHead(const std::filesystem::path& path, std::size_t count) {
+  FdGuard fd(-1);
+  auto size = OpenRegularFile(path, fd);
+  if (!size.ok()) return size.error();
+  return ReadUpTo(path, fd.get(), static_cast<std::size_t>(std::min<std::uint64_t>(size.value(), count)));
 }
 
 Status WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {

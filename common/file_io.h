@@ -15,6 +15,9 @@ namespace tavir {
 // becomes a huge allocation.
 Result<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& path, std::size_t maxBytes);
 
+// Reads at most the first `count` bytes of a file (all of a shorter file).
+Result<std::vector<std::uint8_t>> ReadFileHead(const std::filesystem::path& path, std::size_t count);
+
 // Replaces `path` with `bytes` so that a failed write never destroys the old file: the bytes go to
 // a temporary file in the same folder, are flushed to disk, and the temporary file is renamed over
 // the target. On failure the target is untouched and the temporary file is removed.

@@ -72,7 +72,7 @@ bool DecodeUniverse(ByteReader& in, UniverseBuffer& levels) {
   return true;
 }
 
-ProgramInfo ParseProgram(std::span<const std::uint8_t> file, std::size_t maxSteps, std::span<SceneStep> out) {
+ProgramInfo ParseProgramHeader(std::span<const std::uint8_t> file) {
   ProgramInfo info;
   if (file.size() < kMagicSize) return info;
   if (std::memcmp(file.data(), kProgramMagic, kMagicSize) == 0) {
@@ -82,7 +82,6 @@ ProgramInfo ParseProgram(std::span<const std::uint8_t> file, std::size_t maxStep
   } else {
     return info;
   }
-
   ByteReader in(file);
   std::uint16_t reserved = 0;
   std::uint8_t flag = 0;
@@ -91,10 +90,19 @@ ProgramInfo ParseProgram(std::span<const std::uint8_t> file, std::size_t maxStep
       !in.ReadU8(flag) || !in.ReadU16(check)) {
     return Damaged(info, "the header is cut short");
   }
+  info.status = ProgramReadStatus::Ok;
+  return info;
+}
+
+ProgramInfo ParseProgram(std::span<const std::uint8_t> file, std::size_t maxSteps, std::span<SceneStep> out) {
+  ProgramInfo info = ParseProgramHeader(file);
+  if (info.status != ProgramReadStatus::Ok) return info;
   if (info.stepCount > maxSteps || info.stepCount > out.size()) {
     info.status = ProgramReadStatus::TooManySteps;
     return info;
   }
+  ByteReader in(file);
+  in.Seek(kProgramHeaderSize);
   if (in.Remaining() < std::size_t{4} * info.stepCount) return Damaged(info, "the step offset table is cut short");
 
   const int decoded = std::min(info.universes(), static_cast<int>(kSceneUniverses));
@@ -102,6 +110,8 @@ ProgramInfo ParseProgram(std::span<const std::uint8_t> file, std::size_t maxStep
     std::uint32_t offset = 0;
     if (!in.Seek(kProgramHeaderSize + 4 * i) || !in.ReadU32(offset)) return Damaged(info, "bad offset table");
     ByteReader step(file);
+    std::uint16_t reserved = 0;
+    std::uint16_t check = 0;
     std::uint16_t number = 0;
     std::uint16_t hold = 0;
     std::uint16_t fade = 0;

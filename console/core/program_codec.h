@@ -47,6 +47,9 @@ struct ProgramInfo {
   std::string problem;  // what is wrong, for Damaged
 };
 
+// Reads the magic and the header only (status Ok, NotAProgram or Damaged).
+ProgramInfo ParseProgramHeader(std::span<const std::uint8_t> file);
+
 // Reads the header and, when the count is at most `maxSteps`, every step into `out[0..N-1]`:
 // the step number stored in the file, hold and fade in hundredths (the old format's tenths times
 // ten, held at 65535), and the first two stored universes; a one-universe file gets universe 1 zero.

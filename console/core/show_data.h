@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "console/core/scene_list.h"
@@ -44,6 +45,10 @@ struct ShowData {
 
   // The list the playback engine plays: the edited list or one of the show-list slots.
   std::atomic<const SceneList*> playingList{nullptr};
+
+  // Held while output universes are written or copied whole, so no reader sees a torn universe.
+  std::mutex outputMutex;
+  std::atomic<std::uint8_t> masterLevel{255};
 
   std::uint8_t currentUniverse = 0;  // the universe the faders and the grid's channel columns show
   int universeCount = 2;             // universes of the connected box

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace tavir {
+
+// Sections and keys of "Setting.ini" in the program folder.
+inline constexpr char kSettingsFileName[] = "Setting.ini";
+inline constexpr char kSetupSection[] = "SETUP";
+inline constexpr char kProgramPathKey[] = "PRG_PATH";
+inline constexpr char kMaxStepKey[] = "MAX_STEP";
+
+// Folder of programs, scenes, venues and recordings under the program folder.
+inline constexpr char kChasesFolder[] = "TR-Chases";
+// The levels on the output when the console last closed.
+inline constexpr char kExitSceneFileName[] = "Scene_ChVal.dmx";
+
+}  // namespace tavir
