@@ -1,0 +1,121 @@
+#include "common/fixture_library_file.h"
+
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "common/archive_string.h"
+#include "common/byte_io.h"
+#include "common/file_io.h"
+
+namespace tavir {
+namespace {
+
+Error BadFormat() { return Error{std::string(kFixtureBadFormatText)}; }
+
+// Reads one string field into `out`; false when the file is damaged there.
+bool ReadString(ByteReader& in, std::string& out) {
+  std::optional<std::string> text = ArchiveString::Read(in);
+  if (!text) return false;
+  out = std::move(*text);
+  return true;
+}
+
+}  // namespace
+
+std::filesystem::path LibraryFolder(const std::filesystem::path& workingFolder) {
+  return workingFolder / kFixtureLibraryFolderName;
+}
+
+std::filesystem::path LibraryFilePath(const std::filesystem::path& workingFolder, std::string_view fileTitle) {
+  return LibraryFolder(workingFolder) / (std::string(fileTitle) + std::string(kFixtureLibraryExtension));
+}
+
+std::vector<std::uint8_t> EncodeFixtureLibrary(const FixtureType& fixture) {
+  std::vector<std::uint8_t> bytes;
+  ByteWriter out(bytes);
+  ArchiveString::Write(out, kFixtureLibraryMagic);
+  ArchiveString::Write(out, kFixtureLibraryVersion);
+  out.PutU8(static_cast<std::uint8_t>(fixture.kind));
+  out.PutU8(fixture.channelCount);
+  out.PutU8(fixture.rgbEnabled);
+  out.PutU8(fixture.redChannel);
+  out.PutU8(fixture.greenChannel);
+  out.PutU8(fixture.blueChannel);
+  out.PutU8(fixture.xChannel);
+  out.PutU8(fixture.yChannel);
+  out.PutU8(fixture.xFineChannel);
+  out.PutU8(fixture.yFineChannel);
+  for (ChannelIcon icon : fixture.channelIcons) out.PutU8(static_cast<std::uint8_t>(icon));
+  for (const std::string& description : fixture.channelDescriptions) ArchiveString::Write(out, description);
+  ArchiveString::Write(out, fixture.manufacturer);
+  ArchiveString::Write(out, fixture.name);
+  ArchiveString::Write(out, fixture.iconName);
+  return bytes;
+}
+
+Result<FixtureType> DecodeFixtureLibrary(std::span<const std::uint8_t> bytes) {
+  ByteReader in(bytes);
+  std::optional<std::string> magic = ArchiveString::Read(in);
+  if (!magic || *magic != kFixtureLibraryMagic) return BadFormat();
+  std::optional<std::string> version = ArchiveString::Read(in);
+  if (!version) return BadFormat();
+  if (*version != kFixtureLibraryVersion) return Error{std::string(kFixtureBadVersionText)};
+
+  FixtureType fixture;
+  std::uint8_t kind;
+  std::array<std::uint8_t, kFixtureMaxChannels> icons;
+  if (!in.ReadU8(kind) || !in.ReadU8(fixture.channelCount) || !in.ReadU8(fixture.rgbEnabled) ||
+      !in.ReadU8(fixture.redChannel) || !in.ReadU8(fixture.greenChannel) || !in.ReadU8(fixture.blueChannel) ||
+      !in.ReadU8(fixture.xChannel) || !in.ReadU8(fixture.yChannel) || !in.ReadU8(fixture.xFineChannel) ||
+      !in.ReadU8(fixture.yFineChannel) || !in.ReadBytes(icons)) {
+    return BadFormat();
+  }
+  fixture.kind = static_cast<FixtureKind>(kind);
+  for (std::size_t i = 0; i < icons.size(); ++i) fixture.channelIcons[i] = static_cast<ChannelIcon>(icons[i]);
+  for (std::string& description : fixture.channelDescriptions) {
+    if (!ReadString(in, description)) return BadFormat();
+  }
+  if (!ReadString(in, fixture.manufacturer) || !ReadString(in, fixture.name) || !ReadString(in, fixture.iconName)) {
+    return BadFormat();
+  }
+  return fixture;
+}
+
+Result<FixtureType> LoadFixtureLibrary(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return Error{path.string() + std::string(kFixtureFileMissingText)};
+  // Anything above the cap cannot be an honest library file; say so instead of reading it.
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kMaxFixtureLibraryBytes) return BadFormat();
+  Result<std::vector<std::uint8_t>> bytes = ReadFileBytes(path, kMaxFixtureLibraryBytes);
+  if (!bytes) return Error{std::string(kFixtureCannotReadText) + bytes.error().message};
+  return DecodeFixtureLibrary(bytes.value());
+}
+
+Status SaveFixtureLibrary(const std::filesystem::path& path, const FixtureType& fixture) {
+  Status written = WriteFileAtomically(path, EncodeFixtureLibrary(fixture));
+  if (!written) return Error{std::string(kFixtureCannotSaveText) + written.message()};
+  return Status::Ok();
+}
+
+bool ReadFixtureLibrary(const std::filesystem::path& path, FixtureType& record, OperatorPort& port) {
+  Result<FixtureType> loaded = LoadFixtureLibrary(path);
+  if (!loaded) {
+    port.Message(loaded.error().message, std::string(kFixtureMessageCaption));
+    return false;
+  }
+  record = std::move(loaded).value();
+  return true;
+}
+
+bool WriteFixtureLibrary(const std::filesystem::path& path, const FixtureType& fixture, OperatorPort& port) {
+  Status saved = SaveFixtureLibrary(path, fixture);
+  if (!saved) {
+    port.Message(saved.message(), std::string(kFixtureMessageCaption));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tavir
