@@ -1,0 +1,145 @@
+#pragma once
+
+// The library's one connection to an interface box: the output and input universes, the three
+// threads (output, input, plug watcher), discovery and the hard commands.
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "common/wire_protocol.h"
+#include "driver/transport/transport.h"
+
+namespace tavir::vxusbdmx {
+
+inline constexpr int kUniverseCount = 2;
+inline constexpr std::size_t kUniverse = wire::kUniverseSize;
+inline constexpr std::size_t kReplyAreaSize = 20;
+inline constexpr std::uint16_t kIdleLimit = 30;
+
+// Environment variable naming the folder of simulated boxes; when set, no HID device is used.
+inline constexpr const char* kSimDirVariable = "VXUSBDMX_SIM_DIR";
+
+class LinkState {
+ public:
+  LinkState();
+  ~LinkState();
+  LinkState(const LinkState&) = delete;
+  LinkState& operator=(const LinkState&) = delete;
+
+  // The exported functions, one for one.
+  int Open();
+  void Close();
+  void SetChData(int channel, int level);
+  int SetDmxBlock(const std::uint8_t* data, int start, int end);
+  int SetDmxUx(std::uint8_t universe, const std::uint8_t* data);
+  void GetDmxBlock(std::uint8_t* dst, int start, int end);
+  void GetDmxUx(std::uint8_t universe, std::uint8_t* dst);
+  void SetDmxAll(std::uint8_t level);
+  int SetDmxUxAll(std::uint8_t universe, std::uint8_t level);
+  std::uint8_t GetUsbStatus() const { return connected_.load() != 0 ? 1 : 0; }
+  int HardCommand(std::uint8_t* buffer, int param, int code);
+
+  // Puts the state back to how a freshly loaded library has it (threads ended, nothing
+  // remembered), so that one test process can play several independent runs.
+  void ResetForTesting();
+
+ private:
+  struct Identity {
+    std::string product;  // ANSI, at most 255 bytes
+    std::string serial;
+    std::uint16_t version = 0;
+    std::string manufacturer;
+    std::string devicePath;
+    std::string rememberedPath;
+  };
+
+  bool Discover();
+  std::shared_ptr<Device> CurrentDevice();
+  void Wake();
+  // Sleeps up to `ms`, returning early when the stop flag is set.
+  void Pause(int ms);
+  template <typename Predicate>
+  void WaitUntil(Predicate predicate, int ms);
+  void ResetIdle() { idleCount_.store(0); }
+
+  void OutputLoop();
+  void InputLoop();
+  void WatchLoop(std::unique_ptr<PlugMonitor> monitor);
+  bool WriteReport(Device* device, const wire::Report& report, int timeoutMs);
+  void BuildCommandHeader(std::uint8_t command);
+  bool WriteMainReport(Device* device, int timeoutMs);
+  void HandleInputReport(std::span<const std::uint8_t> report);
+  void Send(std::uint8_t command) {
+    pendingCommand_.store(command);
+    Wake();
+  }
+  void SendWithPayload(std::uint8_t command, std::span<const std::uint8_t> payload);
+  void CopyReply(std::uint8_t* buffer, std::size_t count);
+  int StringCommand(std::uint8_t* buffer, const std::string& text);
+
+  // Caller-written, output-thread-read universes, and box-written input universes.
+  mutable std::mutex universeMutex_;
+  std::array<std::uint8_t, kUniverseCount * kUniverse> output_{};
+  mutable std::mutex inputMutex_;
+  std::array<std::uint8_t, kUniverseCount * kUniverse> input_{};  // replies land in its first bytes
+
+  std::atomic<std::uint8_t> universe1Enabled_{0};
+  std::atomic<std::uint8_t> pendingCommand_{0};
+  std::atomic<std::uint8_t> outMode_{1};
+  std::atomic<std::uint32_t> commandMode_{0};
+  std::atomic<std::uint16_t> sceneFade_{10};
+  std::atomic<std::uint16_t> sceneHold_{10};
+  std::atomic<std::uint8_t> sceneMode_{2};
+  std::atomic<std::uint32_t> messageCounter_{0};
+  std::atomic<std::uint16_t> idleCount_{0};
+  std::atomic<bool> pauseAfterNextWrite_{false};
+  std::atomic<std::uint32_t> reply69Present_{0};
+  std::atomic<std::uint32_t> clockReplyPresent_{0};
+  std::atomic<std::uint32_t> replyA6Present_{0};
+  std::atomic<std::uint32_t> inputComplete_{0};
+  std::atomic<std::uint32_t> connected_{0};
+  std::atomic<std::uint32_t> stop_{0};
+
+  // Output thread only.
+  std::uint16_t frameMask_ = 0;
+  std::array<wire::SliceCursor, kUniverseCount> cursors_{};
+  std::uint32_t frameCounter_ = 0;
+
+  // The main report carries command payloads written by callers, hence its lock.
+  std::mutex reportMutex_;
+  wire::Report mainReport_{};
+  wire::Report secondReport_{};
+
+  mutable std::mutex identityMutex_;
+  Identity identity_;
+
+  std::mutex deviceMutex_;
+  std::shared_ptr<Device> device_;
+
+  std::mutex discoveryMutex_;
+  std::unique_ptr<Backend> backend_;
+
+  std::mutex wakeMutex_;
+  std::condition_variable wakeCv_;
+
+  std::mutex lifecycleMutex_;
+  bool running_ = false;
+  int stopFd_ = -1;  // eventfd that ends the plug watcher's poll
+  std::thread outputThread_;
+  std::thread inputThread_;
+  std::thread watchThread_;
+};
+
+// The process-wide link behind the exported functions.
+LinkState& Link();
+
+// The library's own messages, written to standard error as "caption: text".
+void ShowMessage(const char* text, const char* caption);
+
+}  // namespace tavir::vxusbdmx
