@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Runs tavir-file as a user would: exit codes, messages, and a round trip through JSON.
+set -u
+tool=${1:?path to tavir-file}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+expect() {  # expect NAME EXPECTED_RC ACTUAL_RC
+  if [ "$2" != "$3" ]; then echo "FAIL: $1: exit $3, expected $2"; failures=$((failures + 1)); fi
+}
+
+levels() { python3 -c "import json; print(json.dumps([($1 + c) % 256 for c in range(512)]))"; }
+l0=$(levels 3); l1=$(levels 200)
+cat > "$work/show.json" <<JSON
+{"kind":"program","magic":"TAVIR-10","universes":2,"steps":[
+ {"number":1,"hold":100,"fade":0,"levels":[$l0,$l1]},
+ {"number":2,"hold":250,"fade":400,"levels":[$l1,$l0]}]}
+JSON
+
+"$tool" build "$work/show.shw" < "$work/show.json"; expect "build program" 0 $?
+"$tool" check "$work/show.shw" > "$work/out" ; expect "check program" 0 $?
+grep -q ": ok" "$work/out" || { echo "FAIL: check prints ok"; failures=$((failures + 1)); }
+"$tool" dump "$work/show.shw" > "$work/dump.json"; expect "dump program" 0 $?
+python3 - "$work/show.json" "$work/dump.json" <<'PY' || failures=$((failures + 1))
+import json, sys
+a, b = (json.load(open(p)) for p in sys.argv[1:3])
+if a != b:
+    print("FAIL: program JSON does not round-trip"); sys.exit(1)
+PY
+"$tool" build "$work/again.shw" < "$work/dump.json"; expect "rebuild" 0 $?
+cmp -s "$work/show.shw" "$work/again.shw" || { echo "FAIL: rebuilt file differs"; failures=$((failures + 1)); }
+
+echo "{\"kind\":\"scene\",\"master\":9,\"levels\":[$l0]}" | "$tool" build "$work/look.dmx"; expect "build scene" 0 $?
+[ "$(stat -c %s "$work/look.dmx")" = 513 ] || { echo "FAIL: one-universe scene size"; failures=$((failures + 1)); }
+"$tool" dump "$work/look.dmx" | grep -q '"master":9'; expect "dump scene" 0 $?
+
+# Damaged and wrong input: non-zero exits with a message, never a crash (exit >= 128).
+head -c 60 "$work/show.shw" > "$work/cut.shw"
+"$tool" check "$work/cut.shw" > "$work/out"; expect "check damaged" 1 $?
+grep -q "error:" "$work/out" || { echo "FAIL: damaged file not explained"; failures=$((failures + 1)); }
+"$tool" dump "$work/cut.shw" 2> "$work/err"; expect "dump damaged" 1 $?
+[ -s "$work/err" ] || { echo "FAIL: dump of damaged file prints nothing"; failures=$((failures + 1)); }
+printf 'not json' | "$tool" build "$work/x.shw"; expect "build from bad JSON" 1 $?
+[ ! -e "$work/x.shw" ] || { echo "FAIL: bad JSON left a file"; failures=$((failures + 1)); }
+"$tool" dump "$work/missing.shw" 2>/dev/null; expect "missing file" 1 $?
+"$tool" dump "$work/show.txt" 2>/dev/null; expect "unknown kind" 1 $?
+"$tool" frobnicate "$work/show.shw" 2>/dev/null; expect "unknown command" 2 $?
+"$tool" 2>/dev/null; expect "no arguments" 2 $?
+"$tool" --help | grep -q "usage"; expect "help" 0 $?
+
+if [ $failures -ne 0 ]; then echo "$failures failed"; exit 1; fi
+echo "tavir-file command line: all checks passed"

@@ -1,0 +1,122 @@
+// tavir-file: inspect, check and build the console's show files from the command line.
+
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "common/file_io.h"
+#include "tools/show_file_json.h"
+
+namespace {
+
+using tavir::Error;
+using tavir::Result;
+
+constexpr int kExitOk = 0;
+constexpr int kExitBadFile = 1;
+constexpr int kExitUsage = 2;
+// Show files are a few megabytes; JSON of a full program is about 13 MB.
+constexpr std::size_t kMaxFileBytes = 64u * 1024 * 1024;
+constexpr std::size_t kMaxJsonBytes = 256u * 1024 * 1024;
+
+constexpr const char* kUsage =
+    "usage: tavir-file COMMAND FILE\n"
+    "\n"
+    "  dump FILE      print a program (.shw) or scene (.dmx) as JSON on standard output\n"
+    "  build OUT      read such JSON on standard input and write OUT (.shw or .dmx)\n"
+    "  check FILE     exit 0 when FILE is sound, else print what is wrong and exit 1\n"
+    "  summary FILE   print the format, universes, step count and running time of a program\n"
+    "\n"
+    "Program JSON: {\"kind\":\"program\",\"magic\":\"TAVIR-10\",\"universes\":2,\"steps\":[\n"
+    "  {\"number\":1,\"hold\":100,\"fade\":50,\"levels\":[[512 levels],[512 levels]]}]}\n"
+    "  hold and fade in hundredths of a second; one levels array per universe.\n"
+    "Scene JSON:   {\"kind\":\"scene\",\"master\":255,\"levels\":[[512 levels]]} (one or two arrays)\n";
+
+int Fail(const std::string& what) {
+  std::cerr << "tavir-file: " << what << "\n";
+  return kExitBadFile;
+}
+
+int Usage(const std::string& what) {
+  if (!what.empty()) std::cerr << "tavir-file: " << what << "\n\n";
+  std::cerr << kUsage;
+  return kExitUsage;
+}
+
+Result<std::string> KindOf(const std::string& path) {
+  std::string kind = tavir::FileKindOf(path);
+  if (kind.empty()) return Error{path + ": unknown file kind (expected .shw or .dmx)"};
+  return kind;
+}
+
+int Dump(const std::string& path) {
+  auto kind = KindOf(path);
+  if (!kind.ok()) return Fail(kind.error().message);
+  auto bytes = tavir::ReadFileBytes(path, kMaxFileBytes);
+  if (!bytes.ok()) return Fail(bytes.error().message);
+  auto json = kind.value() == "program" ? tavir::ProgramToJson(bytes.value()) : tavir::SceneToJson(bytes.value());
+  if (!json.ok()) return Fail(path + ": " + json.error().message);
+  std::cout << json.value().dump() << "\n";
+  return kExitOk;
+}
+
+int Build(const std::string& path) {
+  auto kind = KindOf(path);
+  if (!kind.ok()) return Fail(kind.error().message);
+  std::string text;
+  char buffer[65536];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+    text.append(buffer, n);
+    if (text.size() > kMaxJsonBytes) return Fail("the JSON on standard input is too large");
+  }
+  const nlohmann::json json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (json.is_discarded()) return Fail("standard input is not valid JSON");
+  auto bytes = kind.value() == "program" ? tavir::ProgramFromJson(json) : tavir::SceneFromJson(json);
+  if (!bytes.ok()) return Fail(bytes.error().message);
+  tavir::Status written = tavir::WriteFileAtomically(path, bytes.value());
+  if (!written.ok()) return Fail(written.message());
+  return kExitOk;
+}
+
+int Check(const std::string& path) {
+  auto kind = KindOf(path);
+  if (!kind.ok()) return Fail(kind.error().message);
+  auto bytes = tavir::ReadFileBytes(path, kMaxFileBytes);
+  if (!bytes.ok()) return Fail(bytes.error().message);
+  tavir::FileReport report =
+      kind.value() == "program" ? tavir::CheckProgram(bytes.value()) : tavir::CheckScene(bytes.value());
+  for (const std::string& warning : report.warnings) std::cout << path << ": warning: " << warning << "\n";
+  for (const std::string& error : report.errors) std::cout << path << ": error: " << error << "\n";
+  if (!report.errors.empty()) return kExitBadFile;
+  std::cout << path << ": ok\n";
+  return kExitOk;
+}
+
+int Summary(const std::string& path) {
+  auto bytes = tavir::ReadFileBytes(path, kMaxFileBytes);
+  if (!bytes.ok()) return Fail(bytes.error().message);
+  auto text = tavir::SummariseProgram(bytes.value());
+  if (!text.ok()) return Fail(path + ": " + text.error().message);
+  std::cout << path << "\n" << text.value();
+  return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::cout << kUsage;
+    return kExitOk;
+  }
+  if (argc != 3) return Usage(argc < 2 ? "" : "expected a command and one file");
+  const std::string_view command = argv[1];
+  const std::string path = argv[2];
+  if (command == "dump") return Dump(path);
+  if (command == "build") return Build(path);
+  if (command == "check") return Check(path);
+  if (command == "summary") return Summary(path);
+  return Usage("unknown command '" + std::string(command) + "'");
+}
