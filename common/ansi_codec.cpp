@@ -53,9 +53,18 @@ class Iconv {
   iconv_t cd_;
 };
 
+bool IsAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
+// ASCII is the same in GBK and UTF-8; most texts are, and they need no conversion descriptor.
 std::string AnsiToUtf8(std::string_view ansi) {
+  if (IsAscii(ansi)) return std::string(ansi);
   std::string out;
   out.reserve(ansi.size() * 3 / 2);
   Iconv cd(kUtf8Charset, kAnsiCharset);
@@ -77,6 +86,7 @@ std::string AnsiToUtf8(std::string_view ansi) {
 }
 
 std::string Utf8ToAnsi(std::string_view utf8) {
+  if (IsAscii(utf8)) return std::string(utf8);
   std::string out;
   out.reserve(utf8.size());
   Iconv cd(kAnsiCharset, kUtf8Charset);

@@ -84,7 +84,10 @@ Result<FixtureType> DecodeFixtureLibrary(std::span<const std::uint8_t> bytes) {
 
 Result<FixtureType> LoadFixtureLibrary(const std::filesystem::path& path) {
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return Error{path.string() + std::string(kFixtureFileMissingText)};
+  // Only a definite "not there" is a missing file; a folder we may not look into is a read error,
+  // reported below with the system's reason.
+  if (!std::filesystem::exists(path, ec) && !ec) return Error{path.string() + std::string(kFixtureFileMissingText)};
+  ec.clear();
   // Anything above the cap cannot be an honest library file; say so instead of reading it.
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (!ec && size > kMaxFixtureLibraryBytes) return BadFormat();
