@@ -15,8 +15,8 @@
 #include <cstring>
 #include <new>
 
+#include "common/ansi_codec.h"
 #include "common/maker_identity.h"
-#include "driver/text_codec.h"
 
 namespace tavir::vxusbdmx {
 namespace {
@@ -69,9 +69,9 @@ void RaiseToHighestPriority() {
 }
 
 std::string ToAnsiField(const std::string& utf8) {
-  auto ansi = Utf8ToAnsi(utf8);
-  if (!ansi || ansi->size() > kMaxIdentityText) return {};
-  return *ansi;
+  std::string ansi = Utf8ToAnsi(utf8);
+  if (ansi.size() > kMaxIdentityText) return {};
+  return ansi;
 }
 
 bool IsMakerManufacturer(const std::string& ansi) {

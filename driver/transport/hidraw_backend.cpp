@@ -19,8 +19,6 @@ bool InitHidapi() {
   return ok;
 }
 
-std::string Utf8OrEmpty(const wchar_t* text) { return WideToUtf8(text).value_or(std::string()); }
-
 // Two handles on the same interface, as the link reads and writes from two threads.
 class HidrawDevice final : public Device {
  public:
@@ -93,9 +91,9 @@ class HidrawBackend final : public Backend {
       info.vendorId = d->vendor_id;
       info.productId = d->product_id;
       info.release = d->release_number;
-      info.manufacturer = Utf8OrEmpty(d->manufacturer_string);
-      info.product = Utf8OrEmpty(d->product_string);
-      info.serial = Utf8OrEmpty(d->serial_number);
+      info.manufacturer = WideToUtf8(d->manufacturer_string);
+      info.product = WideToUtf8(d->product_string);
+      info.serial = WideToUtf8(d->serial_number);
       list.push_back(std::move(info));
     }
     ::hid_free_enumeration(all);
