@@ -63,7 +63,8 @@ std::optional<std::string> ReadAt(ByteReader& in) {
   std::span<const std::uint8_t> bytes;
   if (!in.View(static_cast<std::size_t>(length) * unitSize, bytes)) return std::nullopt;
 
-  if (!unicode) return AnsiToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (!unicode)
+    return AnsiToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   std::u16string units(static_cast<std::size_t>(length), u'\0');
   for (std::size_t i = 0; i < units.size(); ++i) {
     units[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));

@@ -11,7 +11,9 @@
 namespace tavir {
 namespace {
 
-Error BadFormat() { return Error{std::string(kFixtureBadFormatText)}; }
+Error BadFormat() {
+  return Error{std::string(kFixtureBadFormatText)};
+}
 
 // Reads one string field into `out`; false when the file is damaged there.
 bool ReadString(ByteReader& in, std::string& out) {
@@ -27,7 +29,8 @@ std::filesystem::path LibraryFolder(const std::filesystem::path& workingFolder) 
   return workingFolder / kFixtureLibraryFolderName;
 }
 
-std::filesystem::path LibraryFilePath(const std::filesystem::path& workingFolder, std::string_view fileTitle) {
+std::filesystem::path LibraryFilePath(const std::filesystem::path& workingFolder,
+                                      std::string_view fileTitle) {
   return LibraryFolder(workingFolder) / (std::string(fileTitle) + std::string(kFixtureLibraryExtension));
 }
 
@@ -76,7 +79,8 @@ Result<FixtureType> DecodeFixtureLibrary(std::span<const std::uint8_t> bytes) {
   for (std::string& description : fixture.channelDescriptions) {
     if (!ReadString(in, description)) return BadFormat();
   }
-  if (!ReadString(in, fixture.manufacturer) || !ReadString(in, fixture.name) || !ReadString(in, fixture.iconName)) {
+  if (!ReadString(in, fixture.manufacturer) || !ReadString(in, fixture.name) ||
+      !ReadString(in, fixture.iconName)) {
     return BadFormat();
   }
   return fixture;
@@ -86,7 +90,8 @@ Result<FixtureType> LoadFixtureLibrary(const std::filesystem::path& path) {
   std::error_code ec;
   // Only a definite "not there" is a missing file; a folder we may not look into is a read error,
   // reported below with the system's reason.
-  if (!std::filesystem::exists(path, ec) && !ec) return Error{path.string() + std::string(kFixtureFileMissingText)};
+  if (!std::filesystem::exists(path, ec) && !ec)
+    return Error{path.string() + std::string(kFixtureFileMissingText)};
   ec.clear();
   // Anything above the cap cannot be an honest library file; say so instead of reading it.
   const std::uintmax_t size = std::filesystem::file_size(path, ec);

@@ -3,13 +3,13 @@
 namespace tavir {
 namespace {
 
-constexpr std::array<std::string_view, kFixtureKindCount> kFixtureKindNames = {
-    "摇头/扫描灯", "效果灯", "烟雾机", "硅箱"};
+constexpr std::array<std::string_view, kFixtureKindCount> kFixtureKindNames = {"摇头/扫描灯", "效果灯",
+                                                                               "烟雾机", "硅箱"};
 
 constexpr std::array<std::string_view, kChannelIconCount> kChannelIconNames = {
-    "推杆",      "红色",     "绿色", "蓝色",    "白色",    "颜色板1",  "颜色板2", "图案板1", "图案板2",
-    "彩色图案",  "图案旋转1", "图案旋转2", "X轴", "Y轴",     "X轴微调",  "Y轴微调", "棱镜",    "棱镜旋转",
-    "频闪",      "光圈",     "聚焦", "色温",    "调光",    "速度",     "烟雾",    "混色"};
+    "推杆",     "红色",      "绿色",      "蓝色", "白色", "颜色板1", "颜色板2", "图案板1", "图案板2",
+    "彩色图案", "图案旋转1", "图案旋转2", "X轴",  "Y轴",  "X轴微调", "Y轴微调", "棱镜",    "棱镜旋转",
+    "频闪",     "光圈",      "聚焦",      "色温", "调光", "速度",    "烟雾",    "混色"};
 
 }  // namespace
 

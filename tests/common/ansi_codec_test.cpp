@@ -25,10 +25,20 @@ TEST(AnsiToUtf8, DecodesGbkAndReplacesEachBrokenLeadByte) {
       {"mixed", "CH1\xBA\xEC\xC9\xAB", "CH1红色"},
       {"code page 936 euro sign", "\x80", "€"},
       {"ideographic space", "\xA1\xA1", "\xE3\x80\x80"},
-      {"0xFF is never a character", "a\xFF" "b", "a" + kReplacement + "b"},
+      {"0xFF is never a character",
+       "a\xFF"
+       "b",
+       "a" + kReplacement + "b"},
       {"lead byte cut off at the end", "\xB5\xC6\xBE", "灯" + kReplacement},
-      {"lead byte with an ASCII trail keeps the ASCII", "\x81\x30" "x", kReplacement + "0x"},
-      {"lead byte before DEL, which is no trail byte", "\xB5\x7F" "a", kReplacement + "\x7F" "a"},
+      {"lead byte with an ASCII trail keeps the ASCII",
+       "\x81\x30"
+       "x",
+       kReplacement + "0x"},
+      {"lead byte before DEL, which is no trail byte",
+       "\xB5\x7F"
+       "a",
+       kReplacement + "\x7F"
+                      "a"},
       {"embedded NUL kept", std::string("a\0b", 3), std::string("a\0b", 3)},
   };
   for (const Case& c : cases) EXPECT_EQ(AnsiToUtf8(c.gbk), c.utf8) << c.what;
@@ -45,10 +55,19 @@ TEST(Utf8ToAnsi, EncodesGbkAndWritesAQuestionMarkForWhatItCannot) {
       {"ascii", "V1.0", "V1.0"},
       {"chinese", "灯具厂家", "\xB5\xC6\xBE\xDF\xB3\xA7\xBC\xD2"},
       {"euro sign", "€", "\x80"},
-      {"outside GBK: emoji", "a\xF0\x9F\x98\x80" "b", "a?b"},
+      {"outside GBK: emoji",
+       "a\xF0\x9F\x98\x80"
+       "b",
+       "a?b"},
       {"outside GBK: Hangul", "한", "?"},
-      {"invalid UTF-8: lone continuation", "\x80" "a", "?a"},
-      {"invalid UTF-8: cut-off sequence counts once", "\xE7\x81" "a", "?a"},
+      {"invalid UTF-8: lone continuation",
+       "\x80"
+       "a",
+       "?a"},
+      {"invalid UTF-8: cut-off sequence counts once",
+       "\xE7\x81"
+       "a",
+       "?a"},
       {"invalid UTF-8: encoded surrogate", "\xED\xA0\x80", "???"},
   };
   for (const Case& c : cases) EXPECT_EQ(Utf8ToAnsi(c.utf8), c.gbk) << c.what;

@@ -74,7 +74,9 @@ Bytes Unmarked(std::string_view gbk) {
   return b;
 }
 
-void Append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
+void Append(Bytes& to, const Bytes& more) {
+  to.insert(to.end(), more.begin(), more.end());
+}
 
 // The ten u8 fields and the 40 icons: 50 bytes.
 Bytes Fields(std::uint8_t kind, std::uint8_t count) {
@@ -189,7 +191,7 @@ TEST(FixtureLibraryFile, ReadsUnmarkedStringsFromTheAnsiCodePage) {
   Append(file, Unmarked("\xBA\xEC\xC9\xAB"));  // 红色
   Append(file, Marked(u"绿色"));               // marked and unmarked may be mixed
   for (int i = 2; i < 40; ++i) Append(file, Unmarked("CH"));
-  Append(file, Unmarked("\xB3\xA7\xBC\xD2"));  // 厂家
+  Append(file, Unmarked("\xB3\xA7\xBC\xD2"));       // 厂家
   Append(file, {0xFF, 0x03, 0x00, 'a', 'b', 'c'});  // a long length form, unmarked
   Append(file, Unmarked(""));
 
@@ -284,10 +286,11 @@ TEST(FixtureLibraryFile, AFileEndingAnywhereInsideTheFieldsIsDamagedAndChangesNo
 
 TEST(FixtureLibraryFile, ALengthRunningPastTheEndIsDamagedNotAnAllocation) {
   const Bytes lengths[] = {
-      {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F},                          // u32, 2G units
+      {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F},                         // u32, 2G units
       {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,  // u64, all ones
        0xFF, 0xFF, 0xFF, 0xFF},
-      {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00},  // unmarked u64
+      {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00,
+       0x00},  // unmarked u64
   };
   for (const Bytes& length : lengths) {
     Bytes file = Marked(u"LIB-TRT");

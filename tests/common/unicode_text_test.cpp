@@ -17,15 +17,21 @@ TEST(Utf16ToUtf8, ConvertsValidTextAndReplacesEachUnpairedSurrogate) {
       {"empty", u"", ""},
       {"ascii", u"V1.0", "V1.0"},
       {"two- and three-byte forms", u"é灯具", "\xC3\xA9\xE7\x81\xAF\xE5\x85\xB7"},
-      {"surrogate pair", u"a\U0001F600b", "a\xF0\x9F\x98\x80" "b"},
+      {"surrogate pair", u"a\U0001F600b",
+       "a\xF0\x9F\x98\x80"
+       "b"},
       {"embedded NUL kept", std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
-      {"lone high surrogate", std::u16string{u'a', char16_t(0xD83D), u'b'}, "a\xEF\xBF\xBD" "b"},
-      {"lone low surrogate", std::u16string{char16_t(0xDE00), u'b'}, "\xEF\xBF\xBD" "b"},
+      {"lone high surrogate", std::u16string{u'a', char16_t(0xD83D), u'b'},
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"lone low surrogate", std::u16string{char16_t(0xDE00), u'b'},
+       "\xEF\xBF\xBD"
+       "b"},
       {"high surrogate at the end", std::u16string{u'a', char16_t(0xD800)}, "a\xEF\xBF\xBD"},
       {"pair in the wrong order", std::u16string{char16_t(0xDC00), char16_t(0xD800)},
        "\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"two highs then a low: the second pairs", std::u16string{char16_t(0xD83D), char16_t(0xD83D), char16_t(0xDE00)},
-       "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+      {"two highs then a low: the second pairs",
+       std::u16string{char16_t(0xD83D), char16_t(0xD83D), char16_t(0xDE00)}, "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
       {"U+FFFF is a character", std::u16string{char16_t(0xFFFF)}, "\xEF\xBF\xBF"},
   };
   for (const Case& c : cases) EXPECT_EQ(Utf16ToUtf8(c.in), c.out) << c.what;
@@ -43,13 +49,19 @@ TEST(Utf8ToUtf16, ConvertsValidTextAndReplacesEachMaximalInvalidSubpart) {
       {"chinese", "灯具", u"灯具"},
       {"supplementary", "\xF0\x9F\x98\x80", u"\U0001F600"},
       {"largest code point", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
-      {"stray continuation bytes", "a\x80\xBF" "b", {u'a', r, r, u'b'}},
+      {"stray continuation bytes",
+       "a\x80\xBF"
+       "b",
+       {u'a', r, r, u'b'}},
       {"overlong two-byte form", "\xC0\x80", {r, r}},
       {"overlong three-byte form", "\xE0\x80\x80", {r, r, r}},
       {"encoded surrogate", "\xED\xA0\x80", {r, r, r}},
       {"above U+10FFFF", "\xF4\x90\x80\x80", {r, r, r, r}},
       {"F5 and up never start a character", "\xF5\xFF", {r, r}},
-      {"cut-off three-byte sequence is one replacement", "\xE7\x81" "a", {r, u'a'}},
+      {"cut-off three-byte sequence is one replacement",
+       "\xE7\x81"
+       "a",
+       {r, u'a'}},
       {"cut off at the very end", "a\xF0\x9F\x98", {u'a', r}},
   };
   for (const Case& c : cases) EXPECT_EQ(Utf8ToUtf16(c.in), c.out) << c.what;

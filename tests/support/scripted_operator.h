@@ -29,8 +29,8 @@ class ScriptedOperator : public OperatorPort {
   // One exchange with the operator, in the order it happened.
   struct Event {
     Kind kind;
-    std::string text;     // Message/Ask text, or the dialog title
-    std::string caption;  // Message/Ask caption, or the dialog filter
+    std::string text;           // Message/Ask text, or the dialog title
+    std::string caption;        // Message/Ask caption, or the dialog filter
     FileDialogRequest request;  // for the file dialogs
   };
 
@@ -81,7 +81,8 @@ class ScriptedOperator : public OperatorPort {
   bool Ask(const std::string& text, const std::string& caption) override {
     events_.push_back(Event{Kind::kAsk, text, caption, {}});
     if (asks_.empty()) {
-      ADD_FAILURE() << "ScriptedOperator: unscripted question \"" << text << "\" (caption \"" << caption << "\")";
+      ADD_FAILURE() << "ScriptedOperator: unscripted question \"" << text << "\" (caption \"" << caption
+                    << "\")";
       return false;
     }
     bool answer = asks_.front();
