@@ -37,7 +37,7 @@ tsan:
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DTAVIR_FUZZ=ON -DTAVIR_TESTS=OFF -DTAVIR_BENCH=OFF -DTAVIR_SANITIZE=address,undefined
-	cmake --build build-fuzz -j $(JOBS)
+	cmake --build build-fuzz -j $(JOBS) --target tavir_fuzzers
 	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 
 bench: build
