@@ -1,4 +1,4 @@
-// Fuzzes the fixture library (".trt") reader and the ArchiveString decoder under it.
+// Fuzzes the fixture library (".trt") reader, the ArchiveString decoder under it and the ANSI codec.
 // Beyond "no crash, no hang, no huge allocation" it checks that whatever the reader accepts is
 // written back and read again unchanged.
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ansi_codec.h"
 #include "common/archive_string.h"
 #include "common/byte_io.h"
 #include "common/fixture_library_file.h"
@@ -35,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ArchiveString::Write(out, *text);
     ByteReader back(written);
     if (ArchiveString::Read(back) != text || back.Remaining() != 0) std::abort();
+    // The other direction of the ANSI codec, on texts the decoders produced.
+    if (AnsiToUtf8(Utf8ToAnsi(*text)).empty() != text->empty()) std::abort();
   }
   return 0;
 }
