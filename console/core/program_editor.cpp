@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/core/scene_time.h"
+#include "console/core/step_times.h"
 
 namespace tavir {
 namespace {
@@ -98,7 +99,7 @@ void ProgramEditor::SetSelectedHold(std::string_view text) {
   const int row = SelectedRow();
   if (sceneCount() == 0 || !grid_.IsSceneRow(row)) return;
   grid_.SetFixedText(row, kHoldColumn, holdText_);
-  list().steps[row - 1].holdTime = SecondsToHundredths(holdText_);
+  StoreHoldTime(list().steps[row - 1], SecondsToHundredths(holdText_));
   RefreshTimePoints();
 }
 
@@ -107,7 +108,7 @@ void ProgramEditor::SetSelectedFade(std::string_view text) {
   const int row = SelectedRow();
   if (sceneCount() == 0 || !grid_.IsSceneRow(row)) return;
   grid_.SetFixedText(row, kFadeColumn, fadeText_);
-  list().steps[row - 1].fadeTime = SecondsToHundredths(fadeText_);
+  StoreFadeTime(list().steps[row - 1], SecondsToHundredths(fadeText_));
   RefreshTimePoints();
 }
 
@@ -126,19 +127,23 @@ void ProgramEditor::InsertScene() {
   SceneStep& step = steps.steps[r - 1];
   step.holdTime = SecondsToHundredths(holdText_);
   step.fadeTime = SecondsToHundredths(fadeText_);
-  const UniverseBank& source = modes_.inputMode.load() ? show_.inputUniverses() : show_.outputUniverses();
-  step.levels[0] = source[0];
-  step.levels[1] = source[1];
+  {
+    // The worker writes these universes (playback, received DMX); copy them whole.
+    std::lock_guard lock(show_.outputMutex);
+    const UniverseBank& source = modes_.inputMode.load() ? show_.inputUniverses() : show_.outputUniverses();
+    step.levels[0] = source[0];
+    step.levels[1] = source[1];
+  }
 
   grid_.InsertRows(r, 1);
   grid_.SetFixedText(r, kHoldColumn, holdText_);
   grid_.SetFixedText(r, kFadeColumn, fadeText_);
   for (int i = 0; i < sceneCount(); ++i) steps.steps[i].stepNumber = static_cast<std::uint16_t>(i + 1);
   SyncStepCount();
-  RenumberSceneCells(1);
+  RenumberSceneCells(r);
   grid_.SelectWholeRow(r + 1);
   ScrollTo(r);
-  RefreshTimePoints();
+  RefreshTimePoints(r);
   NotifyRebuilt();
 }
 
@@ -194,8 +199,8 @@ void ProgramEditor::NewProgram() {
 }
 
 void ProgramEditor::CopyRows() {
-  const GridSelection& s = grid_.selection;
-  const int first = s.FirstRow();
+  const GridSelection& s = grid_.selection();
+  const int first = s.FirstRow();  // the selection never includes the header row
   int count = s.LastRow() - first + 1;
   if (s.LastRow() >= grid_.EmptyRow()) --count;
   rowClipboard_.kind = s.row == s.rowSel ? RowClipboard::Kind::OneRow : RowClipboard::Kind::SeveralRows;
@@ -242,7 +247,7 @@ void ProgramEditor::PasteRowsBefore() {
 }
 
 void ProgramEditor::CopyColumns() {
-  const GridSelection& s = grid_.selection;
+  const GridSelection& s = grid_.selection();
   const int first = s.FirstColumn();
   const int last = s.LastColumn();
   if (last - first + 1 > ColumnClipboard::kMaxColumns) {
@@ -264,7 +269,7 @@ void ProgramEditor::CopyColumns() {
 
 void ProgramEditor::PasteColumns() {
   if (columnClipboard_.columnCount == 0) return;
-  const int start = grid_.selection.col;
+  const int start = grid_.selection().col;
   if (start < kFirstChannelColumn) return;
   for (int k = 0; k < columnClipboard_.columnCount && start + k <= kLastChannelColumn; ++k) {
     const auto& column = (*columnClipboard_.columns)[k];
@@ -290,8 +295,8 @@ void ProgramEditor::CommitGrid() {
   SyncStepCount();
   SceneList& steps = list();
   for (int row = 1; row <= sceneCount(); ++row) {
-    steps.steps[row - 1].holdTime = RowHold(row);
-    steps.steps[row - 1].fadeTime = RowFade(row);
+    StoreHoldTime(steps.steps[row - 1], RowHold(row));
+    StoreFadeTime(steps.steps[row - 1], RowFade(row));
   }
   grid_.ForEachChannelEdit([&](int row, int col, const std::string& text) {
     if (grid_.IsSceneRow(row)) steps.steps[row - 1].levels[show_.currentUniverse][ChannelOfColumn(col)] = CellLevel(text);
@@ -309,14 +314,15 @@ std::uint16_t ProgramEditor::RowFade(int row) const {
   return SecondsToHundredths(grid_.FixedText(row, kFadeColumn));
 }
 
-void ProgramEditor::RefreshTimePoints() {
+void ProgramEditor::RefreshTimePoints(int fromRow) {
+  fromRow = std::max(fromRow, 1);
   std::uint32_t total = 0;
   for (int row = 1; row <= sceneCount(); ++row) {
     const SceneStep& step = list().steps[row - 1];
     total += step.holdTime + step.fadeTime;
-    grid_.SetFixedText(row, kTimePointColumn, FormatTimePoint(total));
+    if (row >= fromRow) grid_.SetFixedText(row, kTimePointColumn, FormatTimePoint(total));
   }
-  NotifyRows(1, sceneCount());
+  NotifyRows(fromRow, sceneCount());
 }
 
 void ProgramEditor::RefillGridUniverse() {

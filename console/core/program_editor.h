@@ -39,10 +39,10 @@ class ProgramEditor {
   int RowCount() const { return grid_.RowCount(); }
   std::string CellText(int row, int col) const;
   const SceneGrid& grid() const { return grid_; }
-  const GridSelection& selection() const { return grid_.selection; }
-  void SetSelection(const GridSelection& selection) { grid_.selection = selection; }
+  const GridSelection& selection() const { return grid_.selection(); }
+  void SetSelection(const GridSelection& selection) { grid_.Select(selection); }
   void SelectWholeRow(int row) { grid_.SelectWholeRow(row); }
-  int SelectedRow() const { return grid_.selection.row; }
+  int SelectedRow() const { return grid_.selection().row; }
   SelectionKind selectionKind() const { return grid_.Kind(); }
   // The text the cell editor leaves in a channel cell; it reaches the program at the next commit.
   void SetChannelCellText(int row, int col, std::string text);
@@ -73,7 +73,8 @@ class ProgramEditor {
   void CommitGrid();
 
   // --- refreshes
-  void RefreshTimePoints();
+  // Recomputes the time-point cells from `fromRow` down (rows above it keep theirs).
+  void RefreshTimePoints(int fromRow = 1);
   void RefillGridUniverse();
   void ShowStepInGrid(int row, const UniverseBuffer& levels);
   // Shows another universe in the channel columns; with grid editing on, pending edits are

@@ -1,5 +1,7 @@
 #include "console/core/scene_grid.h"
 
+#include <algorithm>
+
 namespace tavir {
 namespace {
 
@@ -13,13 +15,23 @@ void SceneGrid::Reset(int sceneRows) {
   rows_.reserve(3002);
   rows_.resize(static_cast<std::size_t>(sceneRows) + 2);
   for (int c = 0; c < kFixedColumns; ++c) rows_[kHeaderRow].fixed[c] = kFixedHeaders[c];
+  Select(selection_);
+}
+
+void SceneGrid::Select(const GridSelection& wanted) {
+  auto row = [&](int r) { return std::clamp(r, 1, EmptyRow()); };
+  auto col = [](int c) { return std::clamp(c, 0, kLastChannelColumn); };
+  selection_ = {row(wanted.row), col(wanted.col), row(wanted.rowSel), col(wanted.colSel)};
 }
 
 void SceneGrid::InsertRows(int at, int count) {
   rows_.insert(rows_.begin() + at, static_cast<std::size_t>(count), Row{});
 }
 
-void SceneGrid::RemoveRow(int row) { rows_.erase(rows_.begin() + row); }
+void SceneGrid::RemoveRow(int row) {
+  rows_.erase(rows_.begin() + row);
+  Select(selection_);
+}
 
 void SceneGrid::ClearRow(int row) { rows_[row] = Row{}; }
 
@@ -40,7 +52,7 @@ bool SceneGrid::HasChannelEdits() const {
 }
 
 SelectionKind SceneGrid::Kind() const {
-  const GridSelection& s = selection;
+  const GridSelection& s = selection_;
   const bool wholeRows = s.FirstColumn() == kFirstChannelColumn && s.LastColumn() == kLastChannelColumn;
   const bool wholeColumns = s.FirstRow() == 1 && s.LastRow() == RowCount() - 1;
   if (wholeRows && s.FirstRow() >= 1) return s.row == s.rowSel ? SelectionKind::OneRow : SelectionKind::SeveralRows;

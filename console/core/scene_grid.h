@@ -78,10 +78,12 @@ class SceneGrid {
       for (const auto& [col, text] : rows_[r].edits) fn(r, col, text);
   }
 
-  GridSelection selection;
+  const GridSelection& selection() const { return selection_; }
   int topRow = 1;
 
-  void SelectWholeRow(int row) { selection = {row, kFirstChannelColumn, row, kLastChannelColumn}; }
+  void SelectWholeRow(int row) { Select({row, kFirstChannelColumn, row, kLastChannelColumn}); }
+  // Takes a selection reported by a view, held inside the grid's rows and columns.
+  void Select(const GridSelection& wanted);
   SelectionKind Kind() const;
 
  private:
@@ -90,6 +92,7 @@ class SceneGrid {
     std::map<int, std::string> edits;  // channel column -> typed text
   };
   std::vector<Row> rows_;
+  GridSelection selection_;
 };
 
 }  // namespace tavir

@@ -192,7 +192,7 @@ TEST_F(ProgramFilesTest, AppendNumbersNewRowsAndRespectsTheLimits) {
   EXPECT_EQ(files.programPath(), ten) << "an append changes no path";
 
   show.maxStep = 3000;
-  while (editor.sceneCount() < 2995) editor.InsertScene();
+  editor.LoadProgram(std::span<const SceneStep>(show.showListSlot(0).steps.data(), 2995));
   port.Clear();
   files.AppendProgram(ten);
   EXPECT_EQ(port.Messages(), std::vector<std::string>{"程序过大，不能追加到列表里！"});
