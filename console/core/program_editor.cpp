@@ -37,6 +37,16 @@ std::uint8_t CellLevel(std::string_view text) {
   return static_cast<std::uint8_t>(value & 0xFF);
 }
 
+std::string CorrectedCellEntry(std::string_view typed) {
+  std::string digits;
+  for (char c : typed) {
+    if (c >= '0' && c <= '9' && digits.size() < 3) digits.push_back(c);
+  }
+  if (digits.empty()) return "0";
+  if (std::stoi(digits) > 255) return "255";
+  return digits;
+}
+
 ProgramEditor::ProgramEditor(ShowData& show, ConsoleModes& modes, OperatorPort& port)
     : show_(show),
       modes_(modes),
@@ -63,6 +73,10 @@ void ProgramEditor::SetChannelCellText(int row, int col, std::string text) {
   if (!grid_.IsSceneRow(row) || col < kFirstChannelColumn || col > kLastChannelColumn) return;
   grid_.SetChannelEdit(row, col, std::move(text));
   NotifyRows(row, row);
+}
+
+bool ProgramEditor::IsCellEditable(int row, int col) const {
+  return modes_.gridEditMode.load() && grid_.IsSceneRow(row) && col >= kFirstChannelColumn && col <= kLastChannelColumn;
 }
 
 void ProgramEditor::SyncStepCount() {

@@ -46,6 +46,8 @@ class ProgramEditor {
   SelectionKind selectionKind() const { return grid_.Kind(); }
   // The text the cell editor leaves in a channel cell; it reaches the program at the next commit.
   void SetChannelCellText(int row, int col, std::string text);
+  // Channel cells of scene rows can be edited in place while grid editing is on.
+  bool IsCellEditable(int row, int col) const;
 
   // --- hold and fade lists: the chosen texts serve inserts and change the selected row
   const std::string& holdListText() const { return holdText_; }
@@ -112,6 +114,9 @@ class ProgramEditor {
   ColumnClipboard columnClipboard_;
   std::atomic<bool> commitRequested_{false};
 };
+
+// What the cell editor leaves in a cell: its digits, "0" when empty, "255" above 255.
+std::string CorrectedCellEntry(std::string_view typed);
 
 // The integer value of a channel cell's text, low 8 bits (text that is not a number is 0).
 std::uint8_t CellLevel(std::string_view text);

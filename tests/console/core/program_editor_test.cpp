@@ -313,3 +313,34 @@ TEST_F(ProgramEditorTest, SelectionKinds) {
 
 }  // namespace
 }  // namespace tavir
+
+namespace tavir {
+namespace {
+
+TEST(CorrectedCellEntry, KeepsThreeDigitsAndClampsTo255) {
+  struct Case {
+    const char* typed;
+    const char* kept;
+  };
+  const Case cases[] = {{"", "0"}, {"7", "7"}, {"255", "255"}, {"256", "255"}, {"999", "255"},
+                        {"1234", "123"}, {"0x1", "01"}, {"12a", "12"}};
+  for (const Case& c : cases) EXPECT_EQ(CorrectedCellEntry(c.typed), c.kept) << c.typed;
+}
+
+TEST(ProgramEditorCells, OnlyChannelCellsOfSceneRowsAreEditableAndOnlyInEditMode) {
+  ShowData show;
+  ConsoleModes modes;
+  testing::ScriptedOperator port;
+  ProgramEditor editor(show, modes, port);
+  editor.InsertScene();
+  EXPECT_FALSE(editor.IsCellEditable(1, kFirstChannelColumn));
+  modes.gridEditMode = true;
+  EXPECT_TRUE(editor.IsCellEditable(1, kFirstChannelColumn));
+  EXPECT_TRUE(editor.IsCellEditable(1, kLastChannelColumn));
+  EXPECT_FALSE(editor.IsCellEditable(1, kHoldColumn)) << "times change through the lists";
+  EXPECT_FALSE(editor.IsCellEditable(2, kFirstChannelColumn)) << "the empty row";
+  EXPECT_FALSE(editor.IsCellEditable(0, kFirstChannelColumn)) << "the header";
+}
+
+}  // namespace
+}  // namespace tavir
