@@ -46,12 +46,13 @@ struct ShowData {
   // The list the playback engine plays: the edited list or one of the show-list slots.
   std::atomic<const SceneList*> playingList{nullptr};
 
-  // Held while output universes are written or copied whole, so no reader sees a torn universe.
+  // Held while output or input universes are written or copied whole, so no reader sees a torn universe.
   std::mutex outputMutex;
   std::atomic<std::uint8_t> masterLevel{255};
 
   std::uint8_t currentUniverse = 0;  // the universe the faders and the grid's channel columns show
-  int universeCount = 2;             // universes of the connected box
+  // Universes of the connected device (1 or 2), kept by the status poll; read by playback on the worker.
+  std::atomic<int> universeCount{1};
   int programUniverses = 1;          // universes stored in the last program file read
   int saveUniverses = 2;             // universes the next program or scene save writes
   int maxStep = kDefaultMaxStep;     // bound of inserts, pastes and programs opened
