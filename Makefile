@@ -31,12 +31,12 @@ sanitize:
 
 # ThreadSanitizer build of every test.
 tsan:
-	$(MAKE) test BUILD=build-tsan CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIR_SANITIZE=thread -DTAVIR_BENCH=OFF"
+	$(MAKE) test BUILD=build-tsan CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIR_SANITIZE=thread -DTAVIR_BENCH=OFF -DTAVIR_UI=OFF"
 
 # A short libFuzzer round over every file reader and report parser.
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DTAVIR_FUZZ=ON -DTAVIR_TESTS=OFF -DTAVIR_BENCH=OFF -DTAVIR_SANITIZE=address,undefined
+	  -DTAVIR_FUZZ=ON -DTAVIR_TESTS=OFF -DTAVIR_BENCH=OFF -DTAVIR_UI=OFF -DTAVIR_SANITIZE=address,undefined
 	cmake --build build-fuzz -j $(JOBS) --target tavir_fuzzers
 	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 

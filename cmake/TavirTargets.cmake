@@ -34,3 +34,13 @@ function(tavir_add_fuzzer)
   endif()
   add_dependencies(tavir_fuzzers ${F_NAME})
 endfunction()
+
+# tavir_add_qt_test(NAME name SOURCES ... LIBS ...): a Qt Test program run offscreen by ctest.
+function(tavir_add_qt_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tavir_test_support Qt6::Test Qt6::Widgets tavir_warnings)
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
