@@ -149,10 +149,7 @@ int LinkState::Open() {
         watchThread_ = std::thread([this, m = std::move(monitor)]() mutable { WatchLoop(std::move(m)); });
       }
     } catch (const std::system_error&) {
-      running_ = true;
-      lifecycleMutex_.unlock();
-      Close();
-      lifecycleMutex_.lock();
+      StopThreads();
       return 0;
     }
     running_ = true;
@@ -163,6 +160,11 @@ int LinkState::Open() {
 void LinkState::Close() {
   std::lock_guard life(lifecycleMutex_);
   if (!running_) return;
+  StopThreads();
+  running_ = false;
+}
+
+void LinkState::StopThreads() {
   stop_.store(1);
   if (stopFd_ >= 0) {
     const std::uint64_t one = 1;
@@ -183,7 +185,6 @@ void LinkState::Close() {
     std::lock_guard lock(discoveryMutex_);
     backend_.reset();
   }
-  running_ = false;
   stop_.store(0);
 }
 

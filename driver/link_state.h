@@ -60,6 +60,8 @@ class LinkState {
   };
 
   bool Discover();
+  // Ends every thread and closes the device; the lifecycle lock is held.
+  void StopThreads();
   std::shared_ptr<Device> CurrentDevice();
   void Wake();
   // Sleeps up to `ms`, returning early when the stop flag is set.
