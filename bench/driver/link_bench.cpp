@@ -72,9 +72,9 @@ class Folder {
 
 class BoxProcess {
  public:
-  BoxProcess(const std::filesystem::path& dir, const std::filesystem::path& dump) {
+  BoxProcess(const std::filesystem::path& dir, const std::filesystem::path& dump, int intervalUs = 1000) {
     std::vector<std::string> args{TAVIR_BOXSIM_PATH, "--socket-dir", dir.string(), "--name", "bench",
-                                  "--dump-reports", dump.string()};
+                                  "--dump-reports", dump.string(), "--report-interval-us", std::to_string(intervalUs)};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -118,11 +118,13 @@ void Report(benchmark::State& state, const Figures& f) {
   state.counters["cpu_percent"] = f.cpuPercent;
 }
 
+// range(0): how often the box takes a report, in microseconds (1000 is a USB full-speed endpoint;
+// 0 shows the library's own limit).
 void BM_StreamingTwoUniverses(benchmark::State& state) {
   for (auto _ : state) {
     Folder dir;
     const auto dump = dir.path() / "dump.txt";
-    BoxProcess box(dir.path(), dump);
+    BoxProcess box(dir.path(), dump, static_cast<int>(state.range(0)));
     ::setenv("VXUSBDMX_SIM_DIR", dir.path().c_str(), 1);
     OpenDevice();
     HardCommand(nullptr, 1, 60);
@@ -182,7 +184,7 @@ void BM_NoBoxHidraw(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_StreamingTwoUniverses)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_StreamingTwoUniverses)->Arg(1000)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_StreamingIdle)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_NoBoxSimulatedFolder)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_NoBoxHidraw)->Iterations(1)->Unit(benchmark::kSecond);
