@@ -67,14 +67,15 @@ void PeriodicClock::Run() {
 
 void WakeablePacer::Wait(std::uint32_t ms) {
   std::unique_lock lock(mutex_);
-  const std::uint64_t seen = wakeCount_;
-  woken_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return wakeCount_ != seen; });
+  // A wake-up that came while nobody waited still counts: the waiter has not yet seen its news.
+  woken_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return pending_; });
+  pending_ = false;
 }
 
 void WakeablePacer::Wake() {
   {
     std::lock_guard lock(mutex_);
-    ++wakeCount_;
+    pending_ = true;
   }
   woken_.notify_all();
 }

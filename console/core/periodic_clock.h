@@ -39,7 +39,8 @@ class PeriodicClock final : public TimerService {
   std::thread thread_;
 };
 
-// The production pacer: a timed wait on a condition variable that ticks and commands cut short.
+// The production pacer: a timed wait on a condition variable that ticks and commands cut short. A
+// wake-up is latched until the next wait, so none is lost between a check and the wait after it.
 class WakeablePacer final : public Pacer {
  public:
   void Wait(std::uint32_t ms) override;
@@ -48,7 +49,7 @@ class WakeablePacer final : public Pacer {
  private:
   std::mutex mutex_;
   std::condition_variable woken_;
-  std::uint64_t wakeCount_ = 0;
+  bool pending_ = false;
 };
 
 }  // namespace tavir

@@ -11,6 +11,8 @@ namespace {
 constexpr const char* kStopRecordedPlayerFirst = "请先停止 播放*.drd录制的程序！";
 // A recall on a paused engine waits this long at most for the engine to leave its loop.
 constexpr std::uint32_t kRecallWaitLimitMs = 500;
+// Ticks and commands wake the engine; this bound only covers a wake-up that never comes.
+constexpr std::uint32_t kEngineWaitMs = 20;
 
 struct BusyScope {
   explicit BusyScope(std::atomic<bool>& flag) : flag_(flag) { flag_.store(true); }
@@ -149,7 +151,7 @@ void PlaybackEngine::RunPlayback() {
           pump_.SendOutput();
           RefreshFaders();
         } else {
-          pacer_.Wait(1);
+          pacer_.Wait(kEngineWaitMs);
         }
         if (clock_.lastApplied > 254 || Is(PlayState::Stopped)) break;
         if (Is(PlayState::Paused)) {
@@ -159,7 +161,7 @@ void PlaybackEngine::RunPlayback() {
           }
           RefreshFaders();
           const std::uint32_t e = clock_.progress();
-          while (clock_.progress() != FadeClock::kFullPosition && Is(PlayState::Paused)) pacer_.Wait(1);
+          while (clock_.progress() != FadeClock::kFullPosition && Is(PlayState::Paused)) pacer_.Wait(kEngineWaitMs);
           if (!Is(PlayState::Playing)) break;
           clock_.StartFade(fadeTime, e);  // resume where the fade stood
         }
@@ -204,7 +206,7 @@ void PlaybackEngine::RunPlayback() {
     // A step of neither fade nor hold still takes a millisecond, so a loop of such steps cannot
     // spin the worker.
     if (fadeTime == 0 && LoadHoldTime(step) == 0) pacer_.Wait(1);
-    while (!clock_.holdDone() && Is(PlayState::Playing)) pacer_.Wait(1);
+    while (!clock_.holdDone() && Is(PlayState::Playing)) pacer_.Wait(kEngineWaitMs);
     if (Is(PlayState::Paused) && pauseSceneEnabled_.load()) {
       ApplyPauseScene();
       pump_.SendOutput();

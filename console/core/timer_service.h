@@ -19,8 +19,9 @@ class TimerService {
   virtual void Kill() = 0;
 };
 
-// How the engine and the commands wait: up to `ms` milliseconds, less when woken. The engine polls
-// its conditions after every wait, so a wake-up only shortens the reaction time.
+// How the engine and the commands wait: up to `ms` milliseconds, less when woken. Every timer tick
+// and every command that changes the play state wakes the waiters, so the engine can wait long and
+// still react at once; it checks its conditions after every wait, so an early return is harmless.
 class Pacer {
  public:
   virtual ~Pacer() = default;

@@ -44,7 +44,13 @@ class ManualClock : public TimerService, public Pacer {
     armed_ = false;
     tick_ = nullptr;
   }
-  void Wait(std::uint32_t ms) override { Advance(ms); }
+  // Like the production pacer: up to `ms`, returning early after a millisecond in which a tick or an
+  // action ran (they are what wakes the engine).
+  void Wait(std::uint32_t ms) override {
+    for (std::uint32_t i = 0; i < ms; ++i) {
+      if (Step()) return;
+    }
+  }
   void Wake() override {}
 
   void Advance(std::uint64_t ms) {
@@ -52,9 +58,12 @@ class ManualClock : public TimerService, public Pacer {
   }
 
  private:
-  void Step() {
+  // One millisecond; true when a tick or an action ran in it.
+  bool Step() {
+    bool woke = false;
     ++now_;
     if (armed_ && deadline_ <= now_) {
+      woke = true;
       deadline_ += period_;
       Tick tick = tick_;
       if (!tick()) {
@@ -66,13 +75,16 @@ class ManualClock : public TimerService, public Pacer {
       auto action = std::move(actions_.begin()->second);
       actions_.erase(actions_.begin());
       action();
+      woke = true;
     }
     if (limit_ != 0 && now_ >= limit_ && onLimit_) {
       ADD_FAILURE() << "simulated time limit of " << limit_ << " ms reached";
       auto onLimit = std::move(onLimit_);
       onLimit_ = nullptr;
       onLimit();
+      woke = true;
     }
+    return woke;
   }
 
   std::uint64_t now_ = 0;

@@ -1,0 +1,198 @@
+// Fade and hold timing on the production clock against their nominal durations (255 ticks of the
+// period for fades over 0.5 s, d ms for shorter ones, the timer period for holds), the tick jitter,
+// and the CPU the engine and worker use while a program plays. Run by hand:
+//   build/bench/playback_timing_bench
+// Counters: err_mean_ms / err_worst_ms (duration - nominal), jitter_p99_ms (|tick interval -
+// period|), cpu_percent (process CPU time over wall time while playing).
+
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "console/core/console_worker.h"
+#include "console/core/fade_clock.h"
+#include "console/core/periodic_clock.h"
+#include "console/core/playback_engine.h"
+
+namespace tavir {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// The production clock with a time stamp taken as each tick runs.
+class StampingTimer final : public TimerService {
+ public:
+  StampingTimer() { stamps_.reserve(20000); }
+  bool Start(std::uint32_t periodMs, Tick tick) override {
+    return clock_.Start(periodMs, [this, tick = std::move(tick)] {
+      stamps_.push_back(Clock::now());
+      return tick();
+    });
+  }
+  void Kill() override { clock_.Kill(); }
+  // Only read while no timer runs.
+  std::vector<Clock::time_point>& stamps() { return stamps_; }
+
+ private:
+  std::vector<Clock::time_point> stamps_;
+  PeriodicClock clock_;
+};
+
+struct Stats {
+  std::vector<double> errors;
+  std::vector<double> jitter;
+  void Report(benchmark::State& state) {
+    double sum = 0, worst = 0;
+    for (double e : errors) {
+      sum += e;
+      if (std::fabs(e) > std::fabs(worst)) worst = e;
+    }
+    std::sort(jitter.begin(), jitter.end());
+    state.counters["err_mean_ms"] = errors.empty() ? 0 : sum / static_cast<double>(errors.size());
+    state.counters["err_worst_ms"] = worst;
+    state.counters["jitter_p99_ms"] =
+        jitter.empty() ? 0 : jitter[std::min(jitter.size() - 1, jitter.size() * 99 / 100)];
+    state.counters["runs"] = static_cast<double>(errors.size());
+  }
+};
+
+void AddJitter(Stats& stats, const std::vector<Clock::time_point>& stamps, Clock::time_point start, double periodMs) {
+  Clock::time_point previous = start;
+  for (const auto& t : stamps) {
+    stats.jitter.push_back(std::fabs(Ms(t - previous) - periodMs));
+    previous = t;
+  }
+}
+
+void BM_Fade(benchmark::State& state) {
+  const auto fadeTime = static_cast<std::uint16_t>(state.range(0));
+  StampingTimer timer;
+  WakeablePacer pacer;
+  FadeClock fade(timer, pacer);
+  Stats stats;
+  for (auto _ : state) {
+    timer.stamps().clear();
+    const Clock::time_point start = Clock::now();
+    fade.StartFade(fadeTime, 0);
+    while (fade.progress() < 255) pacer.Wait(5);
+    const Clock::time_point end = timer.stamps().back();
+    const double d = fadeTime * 10.0;
+    const double nominal = fade.fractionalMode() ? d : 255.0 * fade.periodMs();
+    stats.errors.push_back(Ms(end - start) - nominal);
+    AddJitter(stats, timer.stamps(), start, fade.periodMs());
+    state.SetIterationTime(Ms(end - start) / 1000.0);
+  }
+  stats.Report(state);
+  state.counters["nominal_ms"] = fade.fractionalMode() ? fadeTime * 10.0 : 255.0 * fade.periodMs();
+}
+BENCHMARK(BM_Fade)->Arg(30)->Arg(100)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fade)->Arg(400)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_Hold(benchmark::State& state) {
+  const auto holdTime = static_cast<std::uint16_t>(state.range(0));
+  StampingTimer timer;
+  WakeablePacer pacer;
+  FadeClock fade(timer, pacer);
+  Stats stats;
+  for (auto _ : state) {
+    timer.stamps().clear();
+    const Clock::time_point start = Clock::now();
+    fade.StartHold(holdTime);
+    while (!fade.holdDone()) pacer.Wait(5);
+    const Clock::time_point end = timer.stamps().back();
+    stats.errors.push_back(Ms(end - start) - (holdTime * 10.0 - 2));
+    AddJitter(stats, timer.stamps(), start, holdTime * 10.0 - 2);
+    state.SetIterationTime(Ms(end - start) / 1000.0);
+  }
+  stats.Report(state);
+  state.counters["nominal_ms"] = holdTime * 10.0 - 2;
+}
+BENCHMARK(BM_Hold)->Arg(100)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A device that takes the frames and does nothing else.
+class NullDevice final : public DmxDevice {
+ public:
+  int OpenDevice() override { return 1; }
+  void CloseDevice() override {}
+  int SetDmxUx(std::uint8_t, const std::uint8_t*) override {
+    ++frames;
+    return 0;
+  }
+  int SetDmxUxAll(std::uint8_t, std::uint8_t) override { return 0; }
+  std::uint8_t GetUsbStatus() override { return 1; }
+  int HardCommand(std::uint8_t*, int, int) override { return 2; }
+  std::atomic<int> frames{0};
+};
+
+class SilentPort final : public OperatorPort {
+ public:
+  void Message(const std::string&, const std::string&) override {}
+  bool Ask(const std::string&, const std::string&) override { return false; }
+  std::optional<std::filesystem::path> ChooseOpenFile(const FileDialogRequest&) override { return std::nullopt; }
+  std::optional<std::filesystem::path> ChooseSaveFile(const FileDialogRequest&) override { return std::nullopt; }
+  int ChooseSaveUniverses(int initial) override { return initial; }
+};
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// CPU of the whole console core (clock thread, worker with the engine, pump) while a looping program
+// of 1 s fades, 0.3 s fades and 1 s holds plays on two full universes.
+void BM_PlayingCpu(benchmark::State& state) {
+  auto show = std::make_unique<ShowData>();
+  ConsoleModes modes;
+  InterfaceStatus status;
+  status.knownModel = true;
+  show->universeCount = 2;
+  SilentPort port;
+  ProgramEditor editor(*show, modes, port);
+  NullDevice device;
+  OutputPump pump(*show, modes, status, device);
+  PeriodicClock timer;
+  WakeablePacer pacer;
+  FadeClock fade(timer, pacer);
+  PlaybackEngine engine(*show, modes, status, editor, pump, fade, pacer, port);
+  std::vector<SceneStep> steps(4);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    steps[i] = SceneStep{};
+    steps[i].stepNumber = static_cast<std::uint16_t>(i + 1);
+    steps[i].holdTime = 100;
+    steps[i].fadeTime = i % 2 == 0 ? 100 : 30;
+    for (auto& u : steps[i].levels) u.fill(static_cast<std::uint8_t>(i * 60 + 10));
+  }
+  editor.LoadProgram(steps);
+  ConsoleWorker worker(engine, *show, modes, device);
+  worker.Start();
+  engine.Play();
+  double cpu = 0, wall = 0;
+  for (auto _ : state) {
+    const double cpu0 = ProcessCpuSeconds();
+    const auto t0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    cpu += ProcessCpuSeconds() - cpu0;
+    wall += Ms(Clock::now() - t0) / 1000.0;
+    state.SetIterationTime(Ms(Clock::now() - t0) / 1000.0);
+  }
+  worker.Stop();
+  state.counters["cpu_percent"] = 100.0 * cpu / wall;
+  state.counters["frames_per_s"] = device.frames.load() / wall;
+}
+BENCHMARK(BM_PlayingCpu)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tavir
+
+BENCHMARK_MAIN();
