@@ -1,0 +1,83 @@
+#include "console/core/console.h"
+
+#include "console/core/setting_keys.h"
+
+namespace tavir {
+
+int LoadMaxStep(ProfileFile& settings) {
+  const int stored = settings.ReadInt(kSetupSection, kMaxStepKey, 0);
+  if (stored >= kLowestMaxStep && stored <= kHighestMaxStep) return stored;
+  // A settings file that cannot be written only costs the correction in the file.
+  (void)settings.WriteString(kSetupSection, kMaxStepKey, std::to_string(kDefaultMaxStep));
+  return kDefaultMaxStep;
+}
+
+Console::Console(const ConsoleHost& host)
+    : programFolder_(host.programFolder),
+      instanceNumber_(host.instanceNumber),
+      device_(host.device),
+      show_(std::make_unique<ShowData>()),
+      settings_(programFolder_ / kSettingsFileName),
+      editor_(*show_, modes_, host.port),
+      files_(*show_, editor_, modes_, host.port, settings_, programFolder_),
+      pump_(*show_, modes_, status_, host.device),
+      fadeClock_(host.timer, host.pacer),
+      engine_(*show_, modes_, status_, editor_, pump_, fadeClock_, host.pacer, host.port),
+      playbackSettings_(engine_, files_, *show_, settings_, host.port),
+      faders_(*show_, modes_, status_, pump_, editor_, engine_),
+      statusPoll_(status_, *show_, host.device),
+      workMode_(status_, modes_, *show_, host.device, engine_, host.port),
+      visualiser_(host.port, settings_),
+      visualiserFeed_(visualiser_, *show_, modes_, pump_, host.instanceNumber),
+      worker_(engine_, *show_, modes_, host.device) {
+  statusPoll_.SetFirstTickHook([this] {
+    const std::filesystem::path last = settings_.ReadString(kSetupSection, kProgramPathKey, "");
+    std::error_code error;
+    if (!last.empty() && std::filesystem::is_regular_file(last, error)) files_.ReadProgram(last);
+  });
+}
+
+Console::~Console() { Shutdown(); }
+
+void Console::SetEvents(ConsoleEvents* events) {
+  pump_.SetEvents(events);
+  engine_.SetEvents(events);
+  playbackSettings_.SetEvents(events);
+  statusPoll_.SetEvents(events);
+  workMode_.SetEvents(events);
+  visualiser_.SetEvents(events);
+  worker_.SetEvents(events);
+}
+
+void Console::Start() {
+  if (started_) return;
+  started_ = true;
+  show_->maxStep = LoadMaxStep(settings_);
+  std::error_code ignored;  // a folder that cannot be made shows up when a file is saved there
+  std::filesystem::create_directories(programFolder_ / kChasesFolder, ignored);
+  playbackSettings_.Load();
+  worker_.Start();
+  visualiserFeed_.Start();
+  {
+    std::lock_guard lock(show_->outputMutex);
+    show_->outputUniverses()[show_->currentUniverse].fill(0);
+  }
+  faders_.Refresh();
+  show_->masterLevel = 255;
+  device_.OpenDevice();
+  pump_.SendOutput();
+}
+
+void Console::Shutdown() {
+  if (!started_) return;
+  started_ = false;
+  device_.CloseDevice();
+  worker_.Stop();
+  visualiserFeed_.Stop();
+  fadeClock_.Kill();
+  (void)settings_.WriteString(kSetupSection, "PATH", programFolder_.string());
+  (void)files_.WriteExitScene();
+  visualiser_.Shutdown();
+}
+
+}  // namespace tavir

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "common/operator_port.h"
+#include "common/profile_file.h"
+#include "console/core/console_events.h"
+#include "console/core/console_modes.h"
+#include "console/core/console_worker.h"
+#include "console/core/dmx_device.h"
+#include "console/core/fade_clock.h"
+#include "console/core/fader_bank.h"
+#include "console/core/interface_status.h"
+#include "console/core/output_pump.h"
+#include "console/core/playback_engine.h"
+#include "console/core/playback_settings.h"
+#include "console/core/program_editor.h"
+#include "console/core/program_files.h"
+#include "console/core/show_data.h"
+#include "console/core/status_poll.h"
+#include "console/core/timer_service.h"
+#include "console/core/visualiser_bridge.h"
+#include "console/core/work_mode.h"
+
+namespace tavir {
+
+// What a console run needs from outside: the working folder, the interface driver, the operator's
+// dialogs and the clocks. Production passes the real driver and clock thread; tests pass fakes.
+struct ConsoleHost {
+  std::filesystem::path programFolder;
+  DmxDevice& device;
+  OperatorPort& port;
+  TimerService& timer;
+  Pacer& pacer;
+  int instanceNumber = 1;
+};
+
+// The console's show and output state for one run, split into its parts and wired together. The
+// main window owns one; every part keeps its narrow interface and the window talks to the parts.
+class Console {
+ public:
+  explicit Console(const ConsoleHost& host);
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // Where core parts report to the window; set before Start.
+  void SetEvents(ConsoleEvents* events);
+
+  // Reads the settings, makes the programs folder, starts the worker threads, opens the device and
+  // sends the first (dark) output. The first status tick then reopens the last program.
+  void Start();
+  // Closes the device, ends the threads, writes the program folder and the exit scene. Safe to call
+  // twice; the destructor calls it.
+  void Shutdown();
+
+  const std::filesystem::path& programFolder() const { return programFolder_; }
+  int instanceNumber() const { return instanceNumber_; }
+
+  ShowData& show() { return *show_; }
+  ConsoleModes& modes() { return modes_; }
+  InterfaceStatus& status() { return status_; }
+  ProfileFile& settings() { return settings_; }
+  ProgramEditor& editor() { return editor_; }
+  ProgramFiles& files() { return files_; }
+  OutputPump& pump() { return pump_; }
+  PlaybackEngine& engine() { return engine_; }
+  PlaybackSettings& playbackSettings() { return playbackSettings_; }
+  FaderBank& faders() { return faders_; }
+  StatusPoll& statusPoll() { return statusPoll_; }
+  WorkModeCommands& workMode() { return workMode_; }
+  VisualiserBridge& visualiser() { return visualiser_; }
+
+ private:
+  std::filesystem::path programFolder_;
+  int instanceNumber_;
+  DmxDevice& device_;
+  std::unique_ptr<ShowData> show_;
+  ConsoleModes modes_;
+  InterfaceStatus status_;
+  ProfileFile settings_;
+  ProgramEditor editor_;
+  ProgramFiles files_;
+  OutputPump pump_;
+  FadeClock fadeClock_;
+  PlaybackEngine engine_;
+  PlaybackSettings playbackSettings_;
+  FaderBank faders_;
+  StatusPoll statusPoll_;
+  WorkModeCommands workMode_;
+  VisualiserBridge visualiser_;
+  VisualiserFeed visualiserFeed_;
+  ConsoleWorker worker_;
+  bool started_ = false;
+};
+
+// "MAX_STEP" from the settings: 1000..3000; anything else (a missing key too) becomes 1000 and is
+// written back.
+int LoadMaxStep(ProfileFile& settings);
+
+}  // namespace tavir
