@@ -7,12 +7,15 @@
 namespace tavir {
 
 // What a file dialog shows: the filter ("场景序列程序(*.shw)|*.shw||"), the title, the folder it
-// starts in, and for save dialogs whether it asks before overwriting an existing file.
+// starts in, and for save dialogs whether it asks before overwriting an existing file and the name
+// it proposes.
 struct FileDialogRequest {
   std::string filter;
   std::string title;
   std::filesystem::path startFolder;
   bool askBeforeOverwrite = false;
+  // The file name offered in the name box (save dialogs); empty offers none.
+  std::string proposedName{};
 };
 
 // Everything the core says to or asks of the operator goes through this port: the window layer

@@ -1,4 +1,4 @@
-#include "console/ui/qt_operator_port.h"
+#include "ui_common/qt_operator_port.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -13,9 +13,13 @@
 namespace tavir {
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
-std::filesystem::path PathOf(const QString& file) { return std::filesystem::path(file.toStdString()); }
+std::filesystem::path PathOf(const QString& file) {
+  return std::filesystem::path(file.toStdString());
+}
 
 }  // namespace
 
@@ -29,18 +33,29 @@ QString QtFileFilter(const std::string& filter) {
   return descriptions.join(";;");
 }
 
+QString QtSaveDialogStart(const FileDialogRequest& request) {
+  if (request.proposedName.empty()) return Q(request.startFolder.string());
+  return Q((request.startFolder / request.proposedName).string());
+}
+
+// The button texts are set here rather than left to Qt's translations, so the boxes read in
+// Chinese even where Qt's translation files are missing.
 void QtOperatorPort::Message(const std::string& text, const std::string& caption) {
   QMessageBox box(QMessageBox::NoIcon, Q(caption), Q(text), QMessageBox::Ok, parent_);
+  box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
   box.exec();
 }
 
 bool QtOperatorPort::Ask(const std::string& text, const std::string& caption) {
-  return QMessageBox::question(parent_, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  QMessageBox box(QMessageBox::Question, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No, parent_);
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
+  box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
+  return box.exec() == QMessageBox::Yes;
 }
 
 std::optional<std::filesystem::path> QtOperatorPort::ChooseOpenFile(const FileDialogRequest& request) {
-  const QString file = QFileDialog::getOpenFileName(parent_, Q(request.title), Q(request.startFolder.string()),
-                                                    QtFileFilter(request.filter));
+  const QString file = QFileDialog::getOpenFileName(
+      parent_, Q(request.title), Q(request.startFolder.string()), QtFileFilter(request.filter));
   if (file.isEmpty()) return std::nullopt;
   return PathOf(file);
 }
@@ -48,7 +63,7 @@ std::optional<std::filesystem::path> QtOperatorPort::ChooseOpenFile(const FileDi
 std::optional<std::filesystem::path> QtOperatorPort::ChooseSaveFile(const FileDialogRequest& request) {
   QFileDialog::Options options;
   if (!request.askBeforeOverwrite) options |= QFileDialog::DontConfirmOverwrite;
-  const QString file = QFileDialog::getSaveFileName(parent_, Q(request.title), Q(request.startFolder.string()),
+  const QString file = QFileDialog::getSaveFileName(parent_, Q(request.title), QtSaveDialogStart(request),
                                                     QtFileFilter(request.filter), nullptr, options);
   if (file.isEmpty()) return std::nullopt;
   return PathOf(file);

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDialog>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "editor/fixture_editor.h"
+
+class QAction;
+class QTabWidget;
+
+namespace tavir {
+
+class CDialog_CHCONFIG;
+class CDialog_CHName;
+class QtOperatorPort;
+
+// The main window "Fixwright V1.2": a tab control with the fixture page and the channel page, and
+// the About box. It owns the one document (FixtureEditor).
+class CFixwrightDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Runs a modal dialog of the window's own (the About box). Tests replace it so no dialog waits.
+  using DialogRunner = std::function<void(QDialog&)>;
+
+  // `port` answers the editor's messages, questions and file dialogs; without one the window uses
+  // real dialogs.
+  explicit CFixwrightDlg(std::filesystem::path workingFolder, OperatorPort* port = nullptr,
+                         QWidget* parent = nullptr);
+  ~CFixwrightDlg() override;
+
+  FixtureEditor& Editor() { return *editor_; }
+  QTabWidget* Tabs() const { return tabs_; }
+  CDialog_CHCONFIG* FixturePage() const { return fixturePage_; }
+  CDialog_CHName* ChannelPage() const { return channelPage_; }
+  QAction* AboutAction() const { return aboutAction_; }
+  void SetDialogRunner(DialogRunner runner) { runDialog_ = std::move(runner); }
+
+  void ShowAbout();
+
+ private:
+  void TabChanged(int index);
+
+  std::unique_ptr<QtOperatorPort> ownPort_;
+  std::unique_ptr<FixtureEditor> editor_;
+  QTabWidget* tabs_ = nullptr;
+  CDialog_CHCONFIG* fixturePage_ = nullptr;
+  CDialog_CHName* channelPage_ = nullptr;
+  QAction* aboutAction_ = nullptr;
+  DialogRunner runDialog_;
+};
+
+}  // namespace tavir
