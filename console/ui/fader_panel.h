@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+
+#include "console/core/console.h"
+
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+
+namespace tavir {
+
+// The fader desk: 32 channel faders with their icon, label, level and channel rows, paging and the
+// channel scroller, the universe list, the master fader and the "ALL" and blackout buttons. A thin
+// view over the console's fader bank and output pump.
+class FaderPanel : public QWidget {
+  Q_OBJECT
+
+ public:
+  FaderPanel(Console& console, QWidget* parent = nullptr);
+
+  // Shows what the fader bank holds: positions, level and channel numbers, the selected fader.
+  void ShowFaders();
+  // Shows the labels and icons of the channels on the faders.
+  void ShowChannelTexts();
+  void ShowMaster(const QString& text);
+  void ShowBlackout(const QString& buttonText);
+  void SetEditButtonsEnabled(bool enabled);
+
+  QScrollBar* fader(int i) const { return faders_[i]; }
+  QPushButton* channelButton(int i) const { return channelButtons_[i]; }
+  QLabel* levelLabel(int i) const { return levelLabels_[i]; }
+  QLineEdit* channelText(int i) const { return channelTexts_[i]; }
+  QScrollBar* channelScroller() const { return scroller_; }
+  QComboBox* universeList() const { return universeList_; }
+  QScrollBar* masterFader() const { return master_; }
+  QAbstractButton* pageButton(int page) const;
+
+ signals:
+  // The universe on display changed; the grid shows the other universe now.
+  void universeChanged();
+  // The faders' first channel changed; the grid follows.
+  void firstChannelChanged(int firstChannel);
+
+ private:
+  QWidget* BuildFaderRows();
+  QWidget* BuildPaging();
+  QWidget* BuildMaster();
+  void OnFaderAction(int fader, int action);
+  void OnPage(int page);
+  void OnScroller(int position);
+  void OnUniverse(int index);
+  void AfterFirstChannelChange();
+
+  Console& console_;
+  std::array<QScrollBar*, FaderBank::kFaders> faders_{};
+  std::array<QPushButton*, FaderBank::kFaders> channelButtons_{};
+  std::array<QLabel*, FaderBank::kFaders> levelLabels_{};
+  std::array<QLineEdit*, FaderBank::kFaders> channelTexts_{};
+  std::array<QLabel*, FaderBank::kFaders> icons_{};
+  QButtonGroup* pages_ = nullptr;
+  QScrollBar* scroller_ = nullptr;
+  QComboBox* universeList_ = nullptr;
+  QScrollBar* master_ = nullptr;
+  QLabel* masterValue_ = nullptr;
+  QCheckBox* masterEnable_ = nullptr;
+  QPushButton* allOn_ = nullptr;
+  QPushButton* allOff_ = nullptr;
+  QPushButton* blackout_ = nullptr;
+};
+
+}  // namespace tavir

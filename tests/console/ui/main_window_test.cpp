@@ -1,0 +1,173 @@
+#include "console/ui/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include "console/ui/fader_panel.h"
+#include "console/ui/scene_grid_view.h"
+#include "tests/console/core/fake_dmx_device.h"
+#include "tests/support/scripted_operator.h"
+#include "tests/support/temp_dir.h"
+
+namespace tavir {
+namespace {
+
+using testing::TempDir;
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  TempDir folder;
+  testing::FakeDmxDevice device;
+  testing::ScriptedOperator port;
+  std::unique_ptr<CVxUSBDMXDlg> window;
+
+  void SetUp() override {
+    device.SetConnected(true);
+    window = std::make_unique<CVxUSBDMXDlg>(folder.path(), device, 1, &port);
+    window->show();
+  }
+  void TearDown() override {
+    window->ExitWithoutQuestion();
+    window.reset();
+  }
+
+  FaderPanel& faders() { return *window->faderPanel(); }
+  Console& console() { return window->console(); }
+  std::uint8_t Output(int universe, int channel) { return console().show().outputUniverses()[universe][channel]; }
+  void Key(int key) { QTest::keyClick(window.get(), static_cast<Qt::Key>(key)); }
+};
+
+TEST_F(MainWindowTest, FirstStartWritesTheDefaultsAndShowsChannelsOneTo32) {
+  ProfileFile settings(folder / "Setting.ini");
+  EXPECT_EQ(settings.ReadString("SETUP", "MAX_STEP", ""), "1000");
+  EXPECT_EQ(window->skin(), Skin::Black);
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("TAVIR       DMX1"));
+  EXPECT_EQ(faders().channelButton(0)->text(), QStringLiteral("1"));
+  EXPECT_EQ(faders().channelButton(31)->text(), QStringLiteral("32"));
+  EXPECT_EQ(faders().levelLabel(0)->text(), QStringLiteral("0"));
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "TR-Chases"));
+}
+
+TEST_F(MainWindowTest, DraggingFaderOneToTheTopGives255) {
+  faders().fader(0)->triggerAction(QAbstractSlider::SliderToMinimum);
+  EXPECT_EQ(Output(0, 0), 255);
+  EXPECT_EQ(faders().levelLabel(0)->text(), QStringLiteral("255"));
+  EXPECT_EQ(faders().fader(0)->value(), 0) << "the top of the fader is full";
+  faders().fader(0)->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(Output(0, 0), 250);
+}
+
+TEST_F(MainWindowTest, PageSixteenAndTheScrollerShowTheLastChannels) {
+  faders().pageButton(15)->click();
+  EXPECT_EQ(faders().channelButton(0)->text(), QStringLiteral("481"));
+  EXPECT_EQ(faders().channelButton(31)->text(), QStringLiteral("512"));
+  faders().pageButton(0)->click();
+  faders().channelScroller()->setValue(481);
+  EXPECT_EQ(faders().channelButton(0)->text(), QStringLiteral("481"));
+  EXPECT_FALSE(faders().pageButton(15)->isChecked()) << "the scroller leaves the page buttons";
+}
+
+TEST_F(MainWindowTest, HoldingAChannelLabelFlashesTheChannel) {
+  faders().fader(4)->setSliderPosition(225);
+  faders().fader(4)->triggerAction(QAbstractSlider::SliderMove);
+  ASSERT_EQ(Output(0, 4), 30);
+  QTest::mousePress(faders().channelButton(4), Qt::LeftButton);
+  EXPECT_EQ(Output(0, 4), 255);
+  EXPECT_EQ(faders().levelLabel(4)->text(), QStringLiteral("255"));
+  QTest::mouseRelease(faders().channelButton(4), Qt::LeftButton);
+  EXPECT_EQ(Output(0, 4), 30);
+  EXPECT_EQ(faders().levelLabel(4)->text(), QStringLiteral("30"));
+}
+
+TEST_F(MainWindowTest, SwitchingUniverseShowsUniverseTwoOnFadersAndGrid) {
+  console().show().outputUniverses()[1][0] = 99;
+  console().editor().InsertScene();
+  faders().universeList()->setCurrentIndex(1);
+  emit faders().universeList()->activated(1);
+  EXPECT_EQ(console().show().currentUniverse, 1);
+  EXPECT_EQ(faders().levelLabel(0)->text(), QStringLiteral("99"));
+  const QModelIndex cell = window->grid()->model()->index(0, kFirstChannelColumn);
+  EXPECT_EQ(cell.data().toString(), QStringLiteral("99"));
+}
+
+TEST_F(MainWindowTest, KeyboardTable) {
+  Key(Qt::Key_F2);
+  Key(Qt::Key_F2);
+  EXPECT_EQ(console().editor().sceneCount(), 2);
+  console().editor().SelectWholeRow(1);
+  Key(Qt::Key_F3);
+  EXPECT_EQ(console().editor().sceneCount(), 1);
+  Key(Qt::Key_F9);
+  EXPECT_TRUE(console().pump().blackout());
+  Key(Qt::Key_F9);
+  EXPECT_FALSE(console().pump().blackout());
+  Key(Qt::Key_Space);
+  EXPECT_FALSE(console().modes().IsStopped()) << "Space plays";
+  Key(Qt::Key_F2);
+  EXPECT_EQ(console().editor().sceneCount(), 1) << "F2 does nothing while playing";
+  Key(Qt::Key_Escape);
+  EXPECT_TRUE(console().modes().IsStopped()) << "Esc stops";
+}
+
+TEST_F(MainWindowTest, GridEditsReachTheProgramWhenEditingIsSwitchedOff) {
+  console().editor().InsertScene();
+  QAbstractButton* editOption = nullptr;
+  for (auto* button : window->findChildren<QAbstractButton*>()) {
+    if (button->text() == QStringLiteral("可双击编辑表格")) editOption = button;
+  }
+  ASSERT_NE(editOption, nullptr);
+  editOption->click();
+  QAbstractItemModel* model = window->grid()->model();
+  const QModelIndex cell = model->index(0, kFirstChannelColumn + 4);
+  EXPECT_TRUE(model->flags(cell) & Qt::ItemIsEditable);
+  EXPECT_TRUE(model->setData(cell, QStringLiteral("999"), Qt::EditRole));
+  EXPECT_EQ(cell.data().toString(), QStringLiteral("255"));
+  EXPECT_EQ(console().show().editedList().steps[0].levels[0][4], 0) << "not stored before the commit";
+  editOption->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(console().show().editedList().steps[0].levels[0][4], 255);
+}
+
+TEST_F(MainWindowTest, ContextMenusOfferTheCopyAndPasteItems) {
+  console().editor().InsertScene();
+  console().editor().InsertScene();
+  console().editor().SelectWholeRow(1);
+  EXPECT_EQ(window->grid()->ContextMenuTexts(kSceneNumberColumn),
+            (QStringList{QStringLiteral("复制1行场景"), QString(), QStringLiteral("这前 粘贴插入0场景"), QString(),
+                         QStringLiteral("从选中行步-->播放")}));
+  console().editor().SetSelection({1, kFirstChannelColumn + 9, 3, kFirstChannelColumn + 11});
+  EXPECT_EQ(window->grid()->ContextMenuTexts(kFirstChannelColumn + 9), QStringList{QStringLiteral("复制3列通道")});
+  console().editor().CopyColumns();
+  console().editor().SetSelection({1, kFirstChannelColumn + 9, 3, kFirstChannelColumn + 9});
+  EXPECT_EQ(window->grid()->ContextMenuTexts(kFirstChannelColumn + 9),
+            (QStringList{QStringLiteral("复制1列通道"), QString(), QStringLiteral("粘贴替换3通道"),
+                         QStringLiteral("编辑第10通道")}));
+  console().modes().playState = PlayState::Playing;
+  EXPECT_TRUE(window->grid()->ContextMenuTexts(kSceneNumberColumn).isEmpty()) << "no menu while playing";
+  console().modes().playState = PlayState::Stopped;
+}
+
+TEST_F(MainWindowTest, SkinsAreStored) {
+  window->SetSkin(Skin::Green);
+  EXPECT_EQ(ProfileFile(folder / "Setting.ini").ReadString("SETUP", "Skin", ""), "GREEN");
+  EXPECT_TRUE(window->styleSheet().contains(QStringLiteral("#ccff99")));
+}
+
+TEST_F(MainWindowTest, ClosingAsksFirst) {
+  port.QueueAsk(false);
+  EXPECT_FALSE(window->close());
+  EXPECT_EQ(port.Questions(), std::vector<std::string>{"请先保存编辑过的程序，再关闭！是否关闭程序？"});
+  EXPECT_EQ(port.Events().back().caption, window->windowTitle().toStdString());
+  port.QueueAsk(true);
+  EXPECT_TRUE(window->close());
+  EXPECT_TRUE(std::filesystem::exists(folder / "TR-Chases" / "Scene_ChVal.dmx"));
+}
+
+}  // namespace
+}  // namespace tavir
