@@ -495,7 +495,10 @@ void CVxUSBDMXDlg::PauseScenePathChanged(const std::string& path) {
 }
 
 void CVxUSBDMXDlg::StatusTextChanged(const std::string& text) {
-  OnWindowThread([this, text] { statusText_->setText(Q(text)); });
+  OnWindowThread([this, text] {
+    statusText_->setText(Q(text));
+    statusText_->setCursorPosition(0);  // the model name leads the line
+  });
 }
 
 void CVxUSBDMXDlg::ConnectionIconChanged(bool connected) {
