@@ -82,6 +82,7 @@ std::string FileKindOf(const std::filesystem::path& path) {
   const std::string extension = path.extension().string();
   if (extension == ".shw") return "program";
   if (extension == ".dmx") return "scene";
+  if (extension == ".trt") return "fixture";
   return {};
 }
 

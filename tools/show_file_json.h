@@ -19,7 +19,8 @@ namespace tavir {
 //   hold and fade in hundredths as the console reads them; one levels array per universe read.
 // Scene:   {"kind":"scene","master":255,"levels":[[512 ints]]}  (one or two arrays)
 
-// The kind of show file a path names, by its extension ("shw" or "dmx"), or empty.
+// The kind of file a path names, by its extension: "program" (.shw), "scene" (.dmx), "fixture"
+// (.trt, see fixture_file_json.h), or empty.
 std::string FileKindOf(const std::filesystem::path& path);
 
 Result<nlohmann::json> ProgramToJson(std::span<const std::uint8_t> file);

@@ -1,12 +1,16 @@
-// tavir-file: inspect, check and build the console's show files from the command line.
+// tavir-file: inspect, check and build the console's show files and fixture libraries from the
+// command line.
 
 #include <cstdio>
 #include <iostream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/file_io.h"
+#include "tools/fixture_file_json.h"
 #include "tools/show_file_json.h"
 
 namespace {
@@ -24,15 +28,35 @@ constexpr std::size_t kMaxJsonBytes = 256u * 1024 * 1024;
 constexpr const char* kUsage =
     "usage: tavir-file COMMAND FILE\n"
     "\n"
-    "  dump FILE      print a program (.shw) or scene (.dmx) as JSON on standard output\n"
-    "  build OUT      read such JSON on standard input and write OUT (.shw or .dmx)\n"
+    "  dump FILE      print a program (.shw), scene (.dmx) or fixture library (.trt) as JSON\n"
+    "  build OUT      read such JSON on standard input and write OUT (.shw, .dmx or .trt)\n"
     "  check FILE     exit 0 when FILE is sound, else print what is wrong and exit 1\n"
     "  summary FILE   print the format, universes, step count and running time of a program\n"
     "\n"
     "Program JSON: {\"kind\":\"program\",\"magic\":\"TAVIR-10\",\"universes\":2,\"steps\":[\n"
     "  {\"number\":1,\"hold\":100,\"fade\":50,\"levels\":[[512 levels],[512 levels]]}]}\n"
     "  hold and fade in hundredths of a second; one levels array per universe.\n"
-    "Scene JSON:   {\"kind\":\"scene\",\"master\":255,\"levels\":[[512 levels]]} (one or two arrays)\n";
+    "Scene JSON:   {\"kind\":\"scene\",\"master\":255,\"levels\":[[512 levels]]} (one or two arrays)\n"
+    "Fixture JSON: the library record's fields by name, texts in UTF-8:\n"
+    "  {\"kind\":0,\"channelCount\":8,\"rgbEnabled\":1,\"redChannel\":2,\"greenChannel\":3,\n"
+    "   \"blueChannel\":4,\"xChannel\":5,\"yChannel\":6,\"xFineChannel\":7,\"yFineChannel\":8,\n"
+    "   \"channelIcons\":[40 codes],\"channelDescriptions\":[40 texts],\n"
+    "   \"manufacturer\":\"\",\"name\":\"\",\"iconName\":\"\"}\n"
+    "  \"kind\" is the fixture's: 0 moving head, 1 effect light, 2 smoke machine, 3 dimmer pack.\n";
+
+// What the tool does with each kind of file, chosen by the file's extension.
+struct FileKind {
+  const char* name;  // as FileKindOf names it
+  Result<nlohmann::json> (*toJson)(std::span<const std::uint8_t>);
+  Result<std::vector<std::uint8_t>> (*fromJson)(const nlohmann::json&);
+  tavir::FileReport (*check)(std::span<const std::uint8_t>);
+};
+
+constexpr FileKind kFileKinds[] = {
+    {"program", tavir::ProgramToJson, tavir::ProgramFromJson, tavir::CheckProgram},
+    {"scene", tavir::SceneToJson, tavir::SceneFromJson, tavir::CheckScene},
+    {"fixture", tavir::FixtureLibraryToJson, tavir::FixtureLibraryFromJson, tavir::CheckFixtureLibrary},
+};
 
 int Fail(const std::string& what) {
   std::cerr << "tavir-file: " << what << "\n";
@@ -45,10 +69,12 @@ int Usage(const std::string& what) {
   return kExitUsage;
 }
 
-Result<std::string> KindOf(const std::string& path) {
-  std::string kind = tavir::FileKindOf(path);
-  if (kind.empty()) return Error{path + ": unknown file kind (expected .shw or .dmx)"};
-  return kind;
+Result<const FileKind*> KindOf(const std::string& path) {
+  const std::string name = tavir::FileKindOf(path);
+  for (const FileKind& kind : kFileKinds) {
+    if (name == kind.name) return &kind;
+  }
+  return Error{path + ": unknown file kind (expected .shw, .dmx or .trt)"};
 }
 
 int Dump(const std::string& path) {
@@ -56,9 +82,10 @@ int Dump(const std::string& path) {
   if (!kind.ok()) return Fail(kind.error().message);
   auto bytes = tavir::ReadFileBytes(path, kMaxFileBytes);
   if (!bytes.ok()) return Fail(bytes.error().message);
-  auto json = kind.value() == "program" ? tavir::ProgramToJson(bytes.value()) : tavir::SceneToJson(bytes.value());
+  auto json = kind.value()->toJson(bytes.value());
   if (!json.ok()) return Fail(path + ": " + json.error().message);
-  std::cout << json.value().dump() << "\n";
+  // Texts come out as UTF-8; one the decoders could not make sense of is already U+FFFD.
+  std::cout << json.value().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
   return kExitOk;
 }
 
@@ -74,7 +101,7 @@ int Build(const std::string& path) {
   }
   const nlohmann::json json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (json.is_discarded()) return Fail("standard input is not valid JSON");
-  auto bytes = kind.value() == "program" ? tavir::ProgramFromJson(json) : tavir::SceneFromJson(json);
+  auto bytes = kind.value()->fromJson(json);
   if (!bytes.ok()) return Fail(bytes.error().message);
   tavir::Status written = tavir::WriteFileAtomically(path, bytes.value());
   if (!written.ok()) return Fail(written.message());
@@ -86,8 +113,7 @@ int Check(const std::string& path) {
   if (!kind.ok()) return Fail(kind.error().message);
   auto bytes = tavir::ReadFileBytes(path, kMaxFileBytes);
   if (!bytes.ok()) return Fail(bytes.error().message);
-  tavir::FileReport report =
-      kind.value() == "program" ? tavir::CheckProgram(bytes.value()) : tavir::CheckScene(bytes.value());
+  tavir::FileReport report = kind.value()->check(bytes.value());
   for (const std::string& warning : report.warnings) std::cout << path << ": warning: " << warning << "\n";
   for (const std::string& error : report.errors) std::cout << path << ": error: " << error << "\n";
   if (!report.errors.empty()) return kExitBadFile;

@@ -48,5 +48,39 @@ printf 'not json' | "$tool" build "$work/x.shw"; expect "build from bad JSON" 1 
 "$tool" 2>/dev/null; expect "no arguments" 2 $?
 "$tool" --help | grep -q "usage"; expect "help" 0 $?
 
+# Fixture libraries (.trt): JSON with the record's fields, texts in UTF-8.
+python3 - "$work/fixture.json" <<'PY'
+import json, sys
+fixture = {"magic": "LIB-TRT", "version": "V1.0", "kind": 0, "channelCount": 6, "rgbEnabled": 1,
+           "redChannel": 2, "greenChannel": 3, "blueChannel": 4, "xChannel": 5, "yChannel": 6,
+           "xFineChannel": 1, "yFineChannel": 1,
+           "channelIcons": [22, 1, 2, 3, 12, 13] + [0] * 34,
+           "channelDescriptions": ["调光", "红色", "绿色", "蓝色", "X轴", "Y轴"] + ["CH%d" % n for n in range(7, 41)],
+           "manufacturer": "光明灯光", "name": "摇头灯 230", "iconName": "beam"}
+json.dump(fixture, open(sys.argv[1], "w"), ensure_ascii=False)
+PY
+"$tool" build "$work/beam.trt" < "$work/fixture.json"; expect "build fixture" 0 $?
+head -c 3 "$work/beam.trt" | od -An -tx1 | grep -q "ff fe ff" || { echo "FAIL: fixture file does not start with a marked string"; failures=$((failures + 1)); }
+"$tool" check "$work/beam.trt" > "$work/out"; expect "check fixture" 0 $?
+grep -q ": ok" "$work/out" || { echo "FAIL: fixture check prints ok"; failures=$((failures + 1)); }
+"$tool" dump "$work/beam.trt" > "$work/fixture-dump.json"; expect "dump fixture" 0 $?
+grep -q "光明灯光" "$work/fixture-dump.json" || { echo "FAIL: fixture texts are not plain UTF-8"; failures=$((failures + 1)); }
+python3 - "$work/fixture.json" "$work/fixture-dump.json" <<'PY' || failures=$((failures + 1))
+import json, sys
+a, b = (json.load(open(p)) for p in sys.argv[1:3])
+if a != b:
+    print("FAIL: fixture JSON does not round-trip"); sys.exit(1)
+PY
+"$tool" build "$work/again.trt" < "$work/fixture-dump.json"; expect "rebuild fixture" 0 $?
+cmp -s "$work/beam.trt" "$work/again.trt" || { echo "FAIL: rebuilt fixture differs"; failures=$((failures + 1)); }
+head -c 100 "$work/beam.trt" > "$work/cut.trt"
+"$tool" dump "$work/cut.trt" 2> "$work/err"; expect "dump damaged fixture" 1 $?
+[ -s "$work/err" ] || { echo "FAIL: dump of damaged fixture prints nothing"; failures=$((failures + 1)); }
+"$tool" check "$work/cut.trt" > "$work/out"; expect "check damaged fixture" 1 $?
+python3 -c "import json,sys; d=json.load(open(sys.argv[1])); del d['name']; print(json.dumps(d))" "$work/fixture.json" \
+  | "$tool" build "$work/noname.trt" 2> "$work/err"; expect "fixture JSON without a name" 1 $?
+grep -q "name" "$work/err" || { echo "FAIL: missing field not named"; failures=$((failures + 1)); }
+[ ! -e "$work/noname.trt" ] || { echo "FAIL: bad fixture JSON left a file"; failures=$((failures + 1)); }
+
 if [ $failures -ne 0 ]; then echo "$failures failed"; exit 1; fi
 echo "tavir-file command line: all checks passed"
