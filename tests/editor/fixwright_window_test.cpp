@@ -26,6 +26,7 @@
 #include "tests/support/scripted_operator.h"
 #include "tests/support/temp_dir.h"
 #include "ui_common/channel_icons.h"
+#include "ui_common/qt_operator_port.h"
 
 using namespace tavir;
 using tavir::testing::ScriptedOperator;
@@ -476,6 +477,37 @@ class FixwrightWindowTest : public QObject {
     QVERIFY(openEdit != nullptr);
     QTest::sendKeyEvent(QTest::Click, openEdit, Qt::Key_unknown, QStringLiteral("调光"), Qt::NoModifier);
     window.reset();
+  }
+
+  void channelIconsAreDistinctPicturesAndUnknownCodesHaveNone() {
+    std::vector<QImage> seen;
+    for (int code = 0; code < 26; ++code) {
+      const QPixmap pixmap = ChannelIconPixmap(static_cast<ChannelIcon>(code));
+      QVERIFY(!pixmap.isNull());
+      QCOMPARE(pixmap.deviceIndependentSize().toSize(), QSize(20, 20));
+      const QImage image = pixmap.toImage();
+      int drawn = 0;
+      for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) drawn += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+      }
+      QVERIFY2(drawn > 40, ChannelIconName(static_cast<ChannelIcon>(code)).data());
+      for (const QImage& other : seen)
+        QVERIFY2(image != other, ChannelIconName(static_cast<ChannelIcon>(code)).data());
+      seen.push_back(image);
+    }
+    QVERIFY(ChannelIconPixmap(static_cast<ChannelIcon>(26)).isNull());
+    QVERIFY(ChannelIconImage(static_cast<ChannelIcon>(200)).isNull());
+    QVERIFY(ChannelIconResource(static_cast<ChannelIcon>(26)).isEmpty());
+  }
+
+  void fileDialogRequestsBecomeQtFiltersAndStartPaths() {
+    QCOMPARE(QtFileFilter("保存灯库(*.trt)|*.trt||"), QStringLiteral("保存灯库(*.trt)"));
+    QCOMPARE(QtFileFilter("a(*.a)|*.a|b(*.b)|*.b||"), QStringLiteral("a(*.a);;b(*.b)"));
+    FileDialogRequest request;
+    request.startFolder = "/work/TR-Fixture";
+    QCOMPARE(QtSaveDialogStart(request), QStringLiteral("/work/TR-Fixture"));
+    request.proposedName = "摇头灯";
+    QCOMPARE(QtSaveDialogStart(request), QStringLiteral("/work/TR-Fixture/摇头灯"));
   }
 
   void aboutBoxIsReachedFromTheWindow() {
