@@ -1,4 +1,8 @@
 // TAVIR: the lighting console.
+//
+//   tavir                                   start the console in the current folder
+//   tavir --send play|pause|stop [--instance N]
+//                                           control a console running from the current folder
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -6,10 +10,16 @@
 #include <QApplication>
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
+#include <string>
 
+#include "console/core/instance_control.h"
 #include "console/core/usb/vxusbdmx_device.h"
+#include "console/ui/control_server.h"
 #include "console/ui/main_window.h"
+#include "ui_common/qt_operator_port.h"
 
 namespace {
 
@@ -39,16 +49,57 @@ void WatchTerminationSignals(tavir::CVxUSBDMXDlg& window) {
   ::sigaction(SIGINT, &action, nullptr);
 }
 
+int Usage() {
+  std::cerr << "usage: tavir [--send play|pause|stop [--instance N]]\n";
+  return 2;
+}
+
+int Send(int argc, char** argv, const std::filesystem::path& folder) {
+  if (argc != 3 && argc != 5) return Usage();
+  int instance = 1;
+  if (argc == 5) {
+    if (std::strcmp(argv[3], "--instance") != 0) return Usage();
+    instance = std::atoi(argv[4]);
+    if (instance < 1 || instance > tavir::kMaxInstances) return Usage();
+  }
+  auto socket = tavir::ControlSocketPath(folder, instance);
+  if (!socket) {
+    std::cerr << "tavir: no private folder for the control socket\n";
+    return 1;
+  }
+  const std::string answer = tavir::SendControlWord(*socket, argv[2]);
+  std::cout << answer << "\n";
+  return answer == "ok" ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("TAVIR"));
   // The working folder holds the settings and the show files, as the console has always kept them.
   const std::filesystem::path programFolder = std::filesystem::current_path();
+  if (argc >= 2 && std::strcmp(argv[1], "--send") == 0) {
+    QCoreApplication app(argc, argv);
+    return Send(argc, argv, programFolder);
+  }
+  if (argc != 1) return Usage();
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("TAVIR"));
+  tavir::QtOperatorPort startupPort(nullptr);
+  tavir::InstanceLock lock;
+  const auto instance = tavir::ClaimInstance(programFolder, startupPort, lock);
+  if (!instance) return 0;
+
   tavir::VxUsbDmxDevice device;
-  tavir::CVxUSBDMXDlg window(programFolder, device, 1);
+  tavir::CVxUSBDMXDlg window(programFolder, device, *instance);
   WatchTerminationSignals(window);
+  std::unique_ptr<tavir::ControlServer> control;
+  if (auto path = tavir::ControlSocketPath(programFolder, *instance)) {
+    control = std::make_unique<tavir::ControlServer>(
+        *path, [&window](const std::string& word) { return window.ExternalCommand(word); });
+    std::string error;
+    if (!control->Listen(error)) std::cerr << "tavir: external control is off: " << error << "\n";
+  }
   window.show();
   return QApplication::exec();
 }

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "console/core/control_message.h"
 #include "console/core/scene_time.h"
 #include "console/core/setting_keys.h"
 #include "console/ui/fader_panel.h"
@@ -342,11 +343,11 @@ void CVxUSBDMXDlg::ExitWithoutQuestion() {
   close();
 }
 
-void CVxUSBDMXDlg::ExternalCommand(const std::string& command) {
-  PlaybackEngine& engine = console_->engine();
-  if (command == "play") engine.Play();
-  if (command == "pause") engine.Pause();
-  if (command == "stop") engine.Stop();
+bool CVxUSBDMXDlg::ExternalCommand(const std::string& word) {
+  const auto command = ParseControlWord(word);
+  if (!command) return false;
+  RunControlCommand(console_->engine(), *command);
+  return true;
 }
 
 void CVxUSBDMXDlg::closeEvent(QCloseEvent* event) {

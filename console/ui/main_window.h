@@ -39,8 +39,8 @@ class CVxUSBDMXDlg : public QMainWindow, private ConsoleEvents, private ProgramF
   void SetSkin(Skin skin);
   // Closes without the question, as "退出(&X)" does.
   void ExitWithoutQuestion();
-  // Runs what an external Play, Pause or Stop asks for.
-  void ExternalCommand(const std::string& command);
+  // Runs an external "play", "pause" or "stop"; false for any other word.
+  bool ExternalCommand(const std::string& word);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
