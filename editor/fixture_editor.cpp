@@ -126,11 +126,9 @@ bool FixtureEditor::FieldEnabled(EditorField field) const {
   }
 }
 
+// The program's own fills come here too (FillField): they go through the same checks as the
+// operator's typing; only channel marking is skipped while loading.
 void FixtureEditor::EditField(EditorField field, std::string_view text) {
-  ApplyFieldText(field, text);
-}
-
-void FixtureEditor::ApplyFieldText(EditorField field, std::string_view text) {
   switch (field) {
     case EditorField::Manufacturer:
       record_.manufacturer = text;
@@ -188,7 +186,7 @@ void FixtureEditor::ApplyChannelNumber(EditorField field, std::string_view text)
 
 void FixtureEditor::FillField(EditorField field, std::string_view text) {
   const bool wasLoading = std::exchange(loading_, true);
-  ApplyFieldText(field, text);
+  EditField(field, text);
   loading_ = wasLoading;
 }
 

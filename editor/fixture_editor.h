@@ -93,9 +93,6 @@ class FixtureEditor {
  private:
   static std::size_t Index(EditorField field) { return static_cast<std::size_t>(field); }
 
-  // Runs a field's rules on a new text, whoever typed it: the program's own fills go through the
-  // same checks as the operator's typing (only channel marking is skipped while loading).
-  void ApplyFieldText(EditorField field, std::string_view text);
   void ApplyChannelCount(std::string_view text);
   void ApplyChannelNumber(EditorField field, std::string_view text);
   // The program fills a field itself: the loading flag is set around it.
