@@ -102,19 +102,17 @@ CDialog_CHCONFIG::CDialog_CHCONFIG(FixtureEditor& editor, QWidget* parent)
   channelLayout->addWidget(xyBox);
 
   // File commands.
-  const auto makeButton = [this](const char* text, const char* objectName, void (FixtureEditor::*command)()) {
+  const auto makeButton = [this](const char* text, const char* objectName,
+                                 void (CDialog_CHCONFIG::*command)()) {
     auto* button = new QPushButton(QString::fromUtf8(text));
     button->setObjectName(QString::fromLatin1(objectName));
-    connect(button, &QPushButton::clicked, this, [this, command] {
-      (editor_.*command)();
-      Refresh();
-    });
+    connect(button, &QPushButton::clicked, this, command);
     return button;
   };
-  newButton_ = makeButton("新建灯库", "newButton", &FixtureEditor::NewLibrary);
-  openButton_ = makeButton("打开灯库", "openButton", &FixtureEditor::OpenLibrary);
-  saveButton_ = makeButton("保存灯库", "saveButton", &FixtureEditor::SaveLibrary);
-  saveAsButton_ = makeButton("另存灯库", "saveAsButton", &FixtureEditor::SaveLibraryAs);
+  newButton_ = makeButton("新建灯库", "newButton", &CDialog_CHCONFIG::OnNew);
+  openButton_ = makeButton("打开灯库", "openButton", &CDialog_CHCONFIG::OnOpen);
+  saveButton_ = makeButton("保存灯库", "saveButton", &CDialog_CHCONFIG::OnSave);
+  saveAsButton_ = makeButton("另存灯库", "saveAsButton", &CDialog_CHCONFIG::OnSaveAs);
   auto* buttons = new QHBoxLayout;
   for (QPushButton* button : {newButton_, openButton_, saveButton_, saveAsButton_})
     buttons->addWidget(button);
@@ -145,6 +143,26 @@ QLineEdit* CDialog_CHCONFIG::MakeField(EditorField field, const char* objectName
   });
   fields_[static_cast<std::size_t>(field)] = edit;
   return edit;
+}
+
+void CDialog_CHCONFIG::OnNew() {
+  editor_.NewLibrary();
+  Refresh();
+}
+
+void CDialog_CHCONFIG::OnOpen() {
+  editor_.OpenLibrary();
+  Refresh();
+}
+
+void CDialog_CHCONFIG::OnSave() {
+  editor_.SaveLibrary();
+  Refresh();
+}
+
+void CDialog_CHCONFIG::OnSaveAs() {
+  editor_.SaveLibraryAs();
+  Refresh();
 }
 
 void CDialog_CHCONFIG::Refresh() {

@@ -34,6 +34,10 @@ class CDialog_CHCONFIG : public QWidget {
   QPushButton* SaveAsButton() const { return saveAsButton_; }
 
  private:
+  void OnNew();
+  void OnOpen();
+  void OnSave();
+  void OnSaveAs();
   QLineEdit* MakeField(EditorField field, const char* objectName, bool number);
 
   FixtureEditor& editor_;
