@@ -1,0 +1,70 @@
+// How long a fader move takes to reach the interface box: the console's fader bank, output pump and
+// the real driver library against a simulated box on its socket, on the real clock.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "bench/console/null_operator.h"
+#include "console/core/console.h"
+#include "console/core/periodic_clock.h"
+#include "console/core/usb/vxusbdmx_device.h"
+#include "sim/box_server.h"
+
+using Clock = std::chrono::steady_clock;
+
+int main() {
+  char folderTemplate[] = "/tmp/tavir-bench-XXXXXX";
+  const std::filesystem::path folder = ::mkdtemp(folderTemplate);
+  tavir::sim::ServerOptions options;
+  options.socketDir = folder / "boxes";
+  std::filesystem::create_directories(options.socketDir);
+  auto server = tavir::sim::BoxServer::Start(options);
+  if (!server.ok()) {
+    std::fprintf(stderr, "cannot start the simulated box: %s\n", server.error().message.c_str());
+    return 1;
+  }
+  ::setenv("VXUSBDMX_SIM_DIR", options.socketDir.c_str(), 1);
+
+  tavir::VxUsbDmxDevice device;
+  tavir::bench::NullOperator port;
+  tavir::PeriodicClock timer;
+  tavir::WakeablePacer pacer;
+  tavir::Console console({folder, device, port, timer, pacer, 1});
+  console.Start();
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (!console.status().knownModel.load() && Clock::now() < deadline) {
+    console.statusPoll().Tick(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (!console.status().knownModel.load()) {
+    std::fprintf(stderr, "the box was not recognised\n");
+    return 1;
+  }
+
+  tavir::sim::SimBox& box = server.value()->box();
+  std::vector<double> latencies;
+  for (int i = 0; i < 200; ++i) {
+    const std::uint8_t level = i % 2 == 0 ? 200 : 50;
+    const auto start = Clock::now();
+    console.faders().MoveFader(0, tavir::ScrollCode::ThumbTrack, 255 - level);
+    while (box.State().received[0] != level && Clock::now() - start < std::chrono::seconds(1)) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  console.Shutdown();
+  server.value()->Stop();
+  std::filesystem::remove_all(folder);
+
+  std::sort(latencies.begin(), latencies.end());
+  double sum = 0;
+  for (double l : latencies) sum += l;
+  std::printf("fader move -> level at the simulated box, %zu moves:\n", latencies.size());
+  std::printf("  mean %.2f ms, median %.2f ms, 99th percentile %.2f ms, worst %.2f ms\n", sum / static_cast<double>(latencies.size()),
+              latencies[latencies.size() / 2], latencies[latencies.size() * 99 / 100], latencies.back());
+  return 0;
+}
