@@ -171,3 +171,18 @@ TEST_F(MainWindowTest, ClosingAsksFirst) {
 
 }  // namespace
 }  // namespace tavir
+
+namespace tavir {
+namespace {
+
+TEST(MainWindowInstances, ASecondConsoleCarriesItsNumberInTheTitle) {
+  testing::TempDir folder;
+  testing::FakeDmxDevice device;
+  testing::ScriptedOperator port;
+  CVxUSBDMXDlg window(folder.path(), device, 2, &port);
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("TAVIR       DMX2"));
+  window.ExitWithoutQuestion();
+}
+
+}  // namespace
+}  // namespace tavir
