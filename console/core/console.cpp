@@ -29,8 +29,12 @@ Console::Console(const ConsoleHost& host)
       workMode_(status_, modes_, *show_, host.device, engine_, host.port),
       visualiser_(host.port, settings_),
       visualiserFeed_(visualiser_, *show_, modes_, pump_, host.instanceNumber),
+      patch_(show_->channels, host.port, programFolder_),
+      venues_(patch_, host.port, settings_, programFolder_),
       worker_(engine_, *show_, modes_, host.device) {
   statusPoll_.SetFirstTickHook([this] {
+    // The venue first, so the program opens over labelled faders.
+    venues_.ReopenLastVenue();
     const std::filesystem::path last = settings_.ReadString(kSetupSection, kProgramPathKey, "");
     std::error_code error;
     if (!last.empty() && std::filesystem::is_regular_file(last, error)) files_.ReadProgram(last);

@@ -11,6 +11,7 @@
 #include "console/core/dmx_device.h"
 #include "console/core/fade_clock.h"
 #include "console/core/fader_bank.h"
+#include "console/core/fixture_patch.h"
 #include "console/core/interface_status.h"
 #include "console/core/output_pump.h"
 #include "console/core/playback_engine.h"
@@ -20,6 +21,7 @@
 #include "console/core/show_data.h"
 #include "console/core/status_poll.h"
 #include "console/core/timer_service.h"
+#include "console/core/venue_file.h"
 #include "console/core/visualiser_bridge.h"
 #include "console/core/work_mode.h"
 
@@ -49,7 +51,8 @@ class Console {
   void SetEvents(ConsoleEvents* events);
 
   // Reads the settings, makes the programs folder, starts the worker threads, opens the device and
-  // sends the first (dark) output. The first status tick then reopens the last program.
+  // sends the first (dark) output. The first status tick then reopens the last venue and the last
+  // program.
   void Start();
   // Closes the device, ends the threads, writes the program folder and the exit scene. Safe to call
   // twice; the destructor calls it.
@@ -71,6 +74,8 @@ class Console {
   StatusPoll& statusPoll() { return statusPoll_; }
   WorkModeCommands& workMode() { return workMode_; }
   VisualiserBridge& visualiser() { return visualiser_; }
+  FixturePatch& patch() { return patch_; }
+  VenueFiles& venues() { return venues_; }
 
  private:
   std::filesystem::path programFolder_;
@@ -91,6 +96,8 @@ class Console {
   WorkModeCommands workMode_;
   VisualiserBridge visualiser_;
   VisualiserFeed visualiserFeed_;
+  FixturePatch patch_;
+  VenueFiles venues_;
   ConsoleWorker worker_;
   bool started_ = false;
 };

@@ -1,0 +1,198 @@
+#include "console/core/venue_file.h"
+
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "common/archive_string.h"
+#include "common/file_io.h"
+#include "common/fixture_library_file.h"
+#include "console/core/program_files.h"
+#include "console/core/setting_keys.h"
+
+namespace tavir {
+namespace {
+
+Error Damaged() { return Error{std::string(kVenueDamagedText)}; }
+
+bool ReadString(ByteReader& in, std::string& out) {
+  std::optional<std::string> text = ArchiveString::Read(in);
+  if (!text) return false;
+  out = std::move(*text);
+  return true;
+}
+
+// The first `limit` characters of a UTF-8 text.
+std::string FirstCharacters(const std::string& text, std::size_t limit) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    // Continuation bytes belong to the character before them.
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (characters == limit) return text.substr(0, i);
+    ++characters;
+  }
+  return text;
+}
+
+}  // namespace
+
+void EncodeFixtureBody(ByteWriter& out, const FixtureType& fixture) {
+  out.PutU8(static_cast<std::uint8_t>(fixture.kind));
+  out.PutU8(fixture.channelCount);
+  out.PutU8(fixture.rgbEnabled);
+  out.PutU8(fixture.redChannel);
+  out.PutU8(fixture.greenChannel);
+  out.PutU8(fixture.blueChannel);
+  out.PutU8(fixture.xChannel);
+  out.PutU8(fixture.yChannel);
+  out.PutU8(fixture.xFineChannel);
+  out.PutU8(fixture.yFineChannel);
+  for (ChannelIcon icon : fixture.channelIcons) out.PutU8(static_cast<std::uint8_t>(icon));
+  for (const std::string& description : fixture.channelDescriptions) ArchiveString::Write(out, description);
+  ArchiveString::Write(out, fixture.manufacturer);
+  ArchiveString::Write(out, fixture.name);
+  ArchiveString::Write(out, fixture.iconName);
+}
+
+bool DecodeFixtureBody(ByteReader& in, FixtureType& fixture) {
+  std::uint8_t kind;
+  std::array<std::uint8_t, kFixtureMaxChannels> icons;
+  if (!in.ReadU8(kind) || !in.ReadU8(fixture.channelCount) || !in.ReadU8(fixture.rgbEnabled) ||
+      !in.ReadU8(fixture.redChannel) || !in.ReadU8(fixture.greenChannel) || !in.ReadU8(fixture.blueChannel) ||
+      !in.ReadU8(fixture.xChannel) || !in.ReadU8(fixture.yChannel) || !in.ReadU8(fixture.xFineChannel) ||
+      !in.ReadU8(fixture.yFineChannel) || !in.ReadBytes(icons)) {
+    return false;
+  }
+  fixture.kind = static_cast<FixtureKind>(kind);
+  for (std::size_t i = 0; i < icons.size(); ++i) fixture.channelIcons[i] = static_cast<ChannelIcon>(icons[i]);
+  for (std::string& description : fixture.channelDescriptions) {
+    if (!ReadString(in, description)) return false;
+  }
+  return ReadString(in, fixture.manufacturer) && ReadString(in, fixture.name) && ReadString(in, fixture.iconName);
+}
+
+std::vector<std::uint8_t> EncodeVenue(const FixturePatch& patch) {
+  std::vector<std::uint8_t> bytes;
+  ByteWriter out(bytes);
+  ArchiveString::Write(out, kVenueMagic);
+  ArchiveString::Write(out, kVenueVersion);
+  out.PutU32(static_cast<std::uint32_t>(patch.patchedCount()));
+  for (std::size_t s = 0; s < kPatchSlots; ++s) {
+    const PatchedFixture& f = patch.slot(s);
+    if (!f.used) continue;
+    out.PutU8(1);
+    // The number is the slot's, whatever the slot holds, so the file always reads back into place.
+    out.PutU32(static_cast<std::uint32_t>(s + 1));
+    ArchiveString::Write(out, f.libraryName);
+    out.PutU8(f.universe);
+    out.PutU16(f.startAddress);
+    EncodeFixtureBody(out, f.fixture);
+  }
+  return bytes;
+}
+
+Result<VenueContents> DecodeVenue(std::span<const std::uint8_t> bytes) {
+  ByteReader in(bytes);
+  std::optional<std::string> magic = ArchiveString::Read(in);
+  if (!magic || *magic != kVenueMagic) return Error{std::string(kFixtureBadFormatText)};
+  std::optional<std::string> version = ArchiveString::Read(in);
+  if (!version) return Error{std::string(kFixtureBadFormatText)};
+  if (*version != kVenueVersion) return Error{std::string(kFixtureBadVersionText)};
+  std::uint32_t count;
+  if (!in.ReadU32(count)) return Damaged();
+  VenueContents contents;
+  // No reservation from the count: a hostile count must not become an allocation. Every record
+  // takes bytes, so the loop ends with the data.
+  for (std::uint32_t i = 0; i < count; ++i) {
+    PatchedFixture f = FreePatchSlot();
+    std::uint32_t number;
+    if (!in.ReadU8(f.used) || !in.ReadU32(number)) return Damaged();
+    if (f.used == 0 || number == 0 || number > kPatchSlots) return Damaged();
+    f.number = static_cast<std::int32_t>(number);
+    if (!ReadString(in, f.libraryName) || !in.ReadU8(f.universe) || !in.ReadU16(f.startAddress)) return Damaged();
+    if (f.universe >= kSceneUniverses) return Damaged();
+    if (!DecodeFixtureBody(in, f.fixture)) return Damaged();
+    f.used = 1;
+    contents.fixtures.push_back(std::move(f));
+  }
+  return contents;
+}
+
+VenueFiles::VenueFiles(FixturePatch& patch, OperatorPort& port, ProfileFile& settings,
+                       std::filesystem::path workingFolder)
+    : patch_(patch), port_(port), settings_(settings), workingFolder_(std::move(workingFolder)) {}
+
+void VenueFiles::Message(std::string_view text) { port_.Message(std::string(text), std::string(kVenueCaption)); }
+
+void VenueFiles::NewVenueCommand() {
+  patch_.Reset();
+  patch_.ResetLabels();
+  if (labelsChanged_) labelsChanged_();
+}
+
+void VenueFiles::SaveVenueCommand() {
+  FileDialogRequest request{"保存场地(*.ltr)|*.ltr||", "保存场地", workingFolder_ / kChasesFolder, true};
+  const std::optional<std::filesystem::path> chosen = port_.ChooseSaveFile(request);
+  if (!chosen) return;
+  const std::filesystem::path path = WithExtension(*chosen, std::string(kVenueExtension).c_str());
+  Status written = WriteVenue(path);
+  if (!written) {
+    Message(written.message());
+    return;
+  }
+  (void)settings_.WriteString(kSetupSection, kVenuePathKey, path.string());
+}
+
+void VenueFiles::OpenVenueCommand() {
+  FileDialogRequest request{"场地文件(*.ltr)|*.ltr||", "", workingFolder_ / kChasesFolder, false};
+  const std::optional<std::filesystem::path> chosen = port_.ChooseOpenFile(request);
+  if (chosen) ReadVenue(*chosen);
+}
+
+Status VenueFiles::WriteVenue(const std::filesystem::path& path) const {
+  Status written = WriteFileAtomically(path, EncodeVenue(patch_));
+  if (!written) return Error{std::string(kFixtureCannotSaveText) + written.message()};
+  return Status::Ok();
+}
+
+bool VenueFiles::ReadVenue(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec) && !ec) {
+    Message(path.string() + std::string(kFixtureFileMissingText));
+    return false;
+  }
+  ec.clear();
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kMaxVenueBytes) {
+    Message(kVenueDamagedText);
+    return false;
+  }
+  Result<std::vector<std::uint8_t>> bytes = ReadFileBytes(path, kMaxVenueBytes);
+  if (!bytes) {
+    Message(std::string(kFixtureCannotReadText) + bytes.error().message);
+    return false;
+  }
+  Result<VenueContents> contents = DecodeVenue(bytes.value());
+  if (!contents) {
+    // The patch on stage stays as it was: a damaged file must not cost the operator the patch.
+    Message(contents.error().message);
+    return false;
+  }
+  patch_.Reset();
+  patch_.ResetLabels();
+  for (const PatchedFixture& f : contents.value().fixtures) patch_.PlaceFixture(f);
+  patch_.LabelPass();
+  if (labelsChanged_) labelsChanged_();
+  if (venueRead_) venueRead_();
+  (void)settings_.WriteString(kSetupSection, kVenuePathKey, path.string());
+  return true;
+}
+
+void VenueFiles::ReopenLastVenue() {
+  const std::string stored = FirstCharacters(settings_.ReadString(kSetupSection, kVenuePathKey, ""), kVenuePathLimit);
+  if (stored.empty()) return;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(stored, ec)) ReadVenue(stored);
+}
+
+}  // namespace tavir
