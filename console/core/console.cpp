@@ -31,7 +31,9 @@ Console::Console(const ConsoleHost& host)
       visualiserFeed_(visualiser_, *show_, modes_, pump_, host.instanceNumber),
       patch_(show_->channels, host.port, programFolder_),
       venues_(patch_, host.port, settings_, programFolder_),
+      groups_(*show_, modes_, pump_, host.port, programFolder_),
       worker_(engine_, *show_, modes_, host.device) {
+  groups_.SetFadersChangedHook([this] { RefreshFadersAfterTool(); });
   statusPoll_.SetFirstTickHook([this] {
     // The venue first, so the program opens over labelled faders.
     venues_.ReopenLastVenue();
@@ -43,7 +45,13 @@ Console::Console(const ConsoleHost& host)
 
 Console::~Console() { Shutdown(); }
 
+void Console::RefreshFadersAfterTool() {
+  faders_.Refresh();
+  if (events_) events_->RefreshFaders();
+}
+
 void Console::SetEvents(ConsoleEvents* events) {
+  events_ = events;
   pump_.SetEvents(events);
   engine_.SetEvents(events);
   playbackSettings_.SetEvents(events);

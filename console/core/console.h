@@ -5,6 +5,7 @@
 
 #include "common/operator_port.h"
 #include "common/profile_file.h"
+#include "console/core/channel_groups.h"
 #include "console/core/console_events.h"
 #include "console/core/console_modes.h"
 #include "console/core/console_worker.h"
@@ -76,6 +77,7 @@ class Console {
   VisualiserBridge& visualiser() { return visualiser_; }
   FixturePatch& patch() { return patch_; }
   VenueFiles& venues() { return venues_; }
+  ChannelGroups& groups() { return groups_; }
 
  private:
   std::filesystem::path programFolder_;
@@ -98,8 +100,13 @@ class Console {
   VisualiserFeed visualiserFeed_;
   FixturePatch patch_;
   VenueFiles venues_;
+  ChannelGroups groups_;
   ConsoleWorker worker_;
   bool started_ = false;
+  ConsoleEvents* events_ = nullptr;
+
+  // The faders show the universe on display again after a fixture or group tool changed it.
+  void RefreshFadersAfterTool();
 };
 
 // "MAX_STEP" from the settings: 1000..3000; anything else (a missing key too) becomes 1000 and is
