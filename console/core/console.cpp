@@ -32,8 +32,15 @@ Console::Console(const ConsoleHost& host)
       patch_(show_->channels, host.port, programFolder_),
       venues_(patch_, host.port, settings_, programFolder_),
       groups_(*show_, modes_, pump_, host.port, programFolder_),
+      selection_(patch_),
+      fixtureControl_(*show_, modes_, patch_, selection_, pump_, editor_),
       worker_(engine_, *show_, modes_, host.device) {
   groups_.SetFadersChangedHook([this] { RefreshFadersAfterTool(); });
+  fixtureControl_.SetFadersChangedHook([this] { RefreshFadersAfterTool(); });
+  patch_.SetResetHook([this] { selection_.Clear(); });
+  patch_.SetAddedHook([this] { selection_.Rebuild(); });
+  venues_.SetVenueReadHook([this] { selection_.Rebuild(); });
+  faders_.SetGroupFollow([this](int channel, std::uint8_t level) { fixtureControl_.GroupFollow(channel, level); });
   statusPoll_.SetFirstTickHook([this] {
     // The venue first, so the program opens over labelled faders.
     venues_.ReopenLastVenue();

@@ -12,7 +12,9 @@
 #include "console/core/dmx_device.h"
 #include "console/core/fade_clock.h"
 #include "console/core/fader_bank.h"
+#include "console/core/fixture_control.h"
 #include "console/core/fixture_patch.h"
+#include "console/core/fixture_selection.h"
 #include "console/core/interface_status.h"
 #include "console/core/output_pump.h"
 #include "console/core/playback_engine.h"
@@ -78,6 +80,8 @@ class Console {
   FixturePatch& patch() { return patch_; }
   VenueFiles& venues() { return venues_; }
   ChannelGroups& groups() { return groups_; }
+  FixtureSelection& selection() { return selection_; }
+  FixtureControl& fixtureControl() { return fixtureControl_; }
 
  private:
   std::filesystem::path programFolder_;
@@ -101,6 +105,8 @@ class Console {
   FixturePatch patch_;
   VenueFiles venues_;
   ChannelGroups groups_;
+  FixtureSelection selection_;
+  FixtureControl fixtureControl_;
   ConsoleWorker worker_;
   bool started_ = false;
   ConsoleEvents* events_ = nullptr;

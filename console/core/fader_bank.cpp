@@ -85,6 +85,7 @@ void FaderBank::SetChannelLevel(int channel, std::uint8_t level) {
     std::lock_guard lock(show_.outputMutex);
     show_.outputUniverses()[show_.currentUniverse][channel] = level;
   }
+  if (groupFollow_) groupFollow_(channel, level);
   Refresh();
   pump_.SendOutput();
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "console/core/console_modes.h"
@@ -52,6 +53,9 @@ class FaderBank {
   void FlashDown(int fader);
   void FlashUp();
   bool flashActive() const { return flashActive_; }
+  // Called with the 0-based channel and level of every fader move and flash, before the faders
+  // refresh and the output is sent, so selected fixtures follow the fader.
+  void SetGroupFollow(std::function<void(int, std::uint8_t)> follow) { groupFollow_ = std::move(follow); }
 
  private:
   bool RefreshFrom(const UniverseBuffer& levels);
@@ -72,6 +76,7 @@ class FaderBank {
   bool flashActive_ = false;
   int flashChannel_ = 0;
   std::uint8_t flashSavedLevel_ = 0;
+  std::function<void(int, std::uint8_t)> groupFollow_;
 };
 
 }  // namespace tavir

@@ -39,5 +39,40 @@ TEST(ConsoleFixtures, TheFirstStatusTickReopensTheLastVenueBeforeTheProgram) {
   EXPECT_TRUE(port.Messages().empty());
 }
 
+TEST(ConsoleFixtures, FaderMovesAndFlashesFollowIntoSelectedFixtures) {
+  testing::TempDir folder;
+  testing::FakeDmxDevice device;
+  testing::ScriptedOperator port;
+  PeriodicClock timer;
+  WakeablePacer pacer;
+  ConsoleHost host{folder.path(), device, port, timer, pacer, 1};
+  std::filesystem::create_directories(LibraryFolder(folder.path()));
+  ASSERT_TRUE(SaveFixtureLibrary(LibraryFilePath(folder.path(), "Spot"), testing::TestModel(8, "S")).ok());
+  Console console(host);
+  console.Start();
+  console.patch().SetStartAddress(17);
+  console.patch().SetAddCount(2);
+  ASSERT_EQ(console.patch().AddFixtures("Spot"), 2);
+  ASSERT_EQ(console.selection().count(), 2u) << "adding rebuilds the selection";
+  console.selection().SelectAll();
+  auto& out = console.show().outputUniverses()[0];
+  console.faders().MoveFader(20, ScrollCode::ThumbTrack, 155);
+  EXPECT_EQ(out[20], 100);
+  EXPECT_EQ(out[28], 100);
+  console.faders().FlashDown(4);  // channel index 4 belongs to no fixture
+  EXPECT_EQ(out[4], 255);
+  console.faders().FlashUp();
+  EXPECT_EQ(out[16], 0);
+  console.faders().FlashDown(24);  // the second fixture's first channel
+  EXPECT_EQ(out[24], 255);
+  EXPECT_EQ(out[16], 255);
+  console.faders().FlashUp();
+  EXPECT_EQ(out[24], 0);
+  EXPECT_EQ(out[16], 0);
+  EXPECT_EQ(out[20], 100);
+  console.patch().Reset();
+  EXPECT_EQ(console.selection().entry(0).selected, 0) << "a patch reset empties the selection";
+}
+
 }  // namespace
 }  // namespace tavir
