@@ -83,6 +83,8 @@ std::string FileKindOf(const std::filesystem::path& path) {
   if (extension == ".shw") return "program";
   if (extension == ".dmx") return "scene";
   if (extension == ".trt") return "fixture";
+  if (extension == ".ltr") return "venue";
+  if (extension == ".sub") return "group";
   return {};
 }
 

@@ -12,6 +12,7 @@
 #include "common/file_io.h"
 #include "tools/fixture_file_json.h"
 #include "tools/show_file_json.h"
+#include "tools/venue_file_json.h"
 
 namespace {
 
@@ -28,8 +29,9 @@ constexpr std::size_t kMaxJsonBytes = 256u * 1024 * 1024;
 constexpr const char* kUsage =
     "usage: tavir-file COMMAND FILE\n"
     "\n"
-    "  dump FILE      print a program (.shw), scene (.dmx) or fixture library (.trt) as JSON\n"
-    "  build OUT      read such JSON on standard input and write OUT (.shw, .dmx or .trt)\n"
+    "  dump FILE      print a program (.shw), scene (.dmx), fixture library (.trt), venue (.ltr)\n"
+    "                 or channel group (.sub) as JSON\n"
+    "  build OUT      read such JSON on standard input and write OUT (.shw, .dmx, .trt, .ltr, .sub)\n"
     "  check FILE     exit 0 when FILE is sound, else print what is wrong and exit 1\n"
     "  summary FILE   print the format, universes, step count and running time of a program\n"
     "\n"
@@ -42,7 +44,10 @@ constexpr const char* kUsage =
     "   \"blueChannel\":4,\"xChannel\":5,\"yChannel\":6,\"xFineChannel\":7,\"yFineChannel\":8,\n"
     "   \"channelIcons\":[40 codes],\"channelDescriptions\":[40 texts],\n"
     "   \"manufacturer\":\"\",\"name\":\"\",\"iconName\":\"\"}\n"
-    "  \"kind\" is the fixture's: 0 moving head, 1 effect light, 2 smoke machine, 3 dimmer pack.\n";
+    "  \"kind\" is the fixture's: 0 moving head, 1 effect light, 2 smoke machine, 3 dimmer pack.\n"
+    "Venue JSON:   {\"fixtures\":[{\"number\":1,\"libraryName\":\"Spot\",\"universe\":0,\n"
+    "   \"startAddress\":1,\"fixture\":{fixture JSON}}]} (universe 0 or 1, number 1..1024)\n"
+    "Group JSON:   {\"groupLevel\":200,\"groupSelection\":[512 ticks, 0 or 1]}\n";
 
 // What the tool does with each kind of file, chosen by the file's extension.
 struct FileKind {
@@ -56,6 +61,8 @@ constexpr FileKind kFileKinds[] = {
     {"program", tavir::ProgramToJson, tavir::ProgramFromJson, tavir::CheckProgram},
     {"scene", tavir::SceneToJson, tavir::SceneFromJson, tavir::CheckScene},
     {"fixture", tavir::FixtureLibraryToJson, tavir::FixtureLibraryFromJson, tavir::CheckFixtureLibrary},
+    {"venue", tavir::VenueToJson, tavir::VenueFromJson, tavir::CheckVenue},
+    {"group", tavir::GroupToJson, tavir::GroupFromJson, tavir::CheckGroup},
 };
 
 int Fail(const std::string& what) {
@@ -74,7 +81,7 @@ Result<const FileKind*> KindOf(const std::string& path) {
   for (const FileKind& kind : kFileKinds) {
     if (name == kind.name) return &kind;
   }
-  return Error{path + ": unknown file kind (expected .shw, .dmx or .trt)"};
+  return Error{path + ": unknown file kind (expected .shw, .dmx, .trt, .ltr or .sub)"};
 }
 
 int Dump(const std::string& path) {

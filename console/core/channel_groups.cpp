@@ -19,6 +19,24 @@ std::string BindingKey(std::size_t group) { return std::string(kGroupBindingKey)
 
 }  // namespace
 
+std::optional<GroupFile> DecodeGroupFile(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return std::nullopt;
+  GroupFile file;
+  file.groupLevel = bytes[0];
+  file.channelsPresent = std::min(bytes.size() - 1, kChannelsPerUniverse);
+  std::copy_n(bytes.begin() + 1, file.channelsPresent, file.groupSelection.begin());
+  return file;
+}
+
+std::vector<std::uint8_t> EncodeGroupFile(std::uint8_t groupLevel,
+                                          const std::array<std::uint8_t, kChannelsPerUniverse>& groupSelection) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(kGroupFileBytes);
+  bytes.push_back(groupLevel);
+  bytes.insert(bytes.end(), groupSelection.begin(), groupSelection.end());
+  return bytes;
+}
+
 ChannelGroups::ChannelGroups(ShowData& show, ConsoleModes& modes, OutputPump& pump, OperatorPort& port,
                              std::filesystem::path workingFolder)
     : show_(show), modes_(modes), pump_(pump), port_(port), workingFolder_(std::move(workingFolder)) {}
@@ -116,13 +134,7 @@ void ChannelGroups::MoveSlider(ScrollCode code, int dragged) {
   ApplyLevel();
 }
 
-std::vector<std::uint8_t> ChannelGroups::Encode() const {
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(kGroupFileBytes);
-  bytes.push_back(level_);
-  bytes.insert(bytes.end(), selection_.begin(), selection_.end());
-  return bytes;
-}
+std::vector<std::uint8_t> ChannelGroups::Encode() const { return EncodeGroupFile(level_, selection_); }
 
 void ChannelGroups::SaveGroupCommand() {
   FileDialogRequest request{"集控通道表(*.sub)|*.sub||", "", Folder(), true};
@@ -158,14 +170,14 @@ bool ChannelGroups::LoadGroup(std::size_t group) {
     return false;
   }
   Result<std::vector<std::uint8_t>> bytes = ReadFileHead(path, kGroupFileBytes);
-  if (!bytes || bytes.value().empty()) {
+  const std::optional<GroupFile> file = bytes ? DecodeGroupFile(bytes.value()) : std::nullopt;
+  if (!file) {
     Message(kGroupNotBoundText);
     return false;
   }
-  const std::vector<std::uint8_t>& data = bytes.value();
-  level_ = data[0];
+  level_ = file->groupLevel;
   // A shorter file leaves the ticks after its end as they were.
-  for (std::size_t i = 1; i < data.size(); ++i) selection_[i - 1] = data[i] != 0 ? 1 : 0;
+  for (std::size_t c = 0; c < file->channelsPresent; ++c) selection_[c] = file->groupSelection[c] != 0 ? 1 : 0;
   thumb_ = 255 - level_;
   ApplyLevel();
   return true;

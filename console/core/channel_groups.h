@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,6 +35,17 @@ inline constexpr std::string_view kIntervalStepText = "间隔数超范围！必�
 inline constexpr std::string_view kIntervalFromText = "开始通道必须在1~512之间！";
 inline constexpr std::string_view kIntervalToText = "结束通道必须在1~512之间！";
 inline constexpr std::string_view kIntervalOrderText = "开始通道小于结束通道！";
+
+// What a ".sub" file holds. A shorter file describes only its first channels.
+struct GroupFile {
+  std::uint8_t groupLevel = 0;
+  std::array<std::uint8_t, kChannelsPerUniverse> groupSelection{};
+  std::size_t channelsPresent = 0;
+};
+// Nothing for an empty file; bytes after the 513th are ignored. Ticks are kept as the file has them.
+std::optional<GroupFile> DecodeGroupFile(std::span<const std::uint8_t> bytes);
+std::vector<std::uint8_t> EncodeGroupFile(std::uint8_t groupLevel,
+                                          const std::array<std::uint8_t, kChannelsPerUniverse>& groupSelection);
 
 // The channel group master: ticked channels of the universe on display follow one level. Ticks
 // and the level are saved as ".sub" files; ten group buttons reload bound files.

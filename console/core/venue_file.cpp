@@ -71,24 +71,32 @@ bool DecodeFixtureBody(ByteReader& in, FixtureType& fixture) {
   return ReadString(in, fixture.manufacturer) && ReadString(in, fixture.name) && ReadString(in, fixture.iconName);
 }
 
-std::vector<std::uint8_t> EncodeVenue(const FixturePatch& patch) {
+std::vector<std::uint8_t> EncodeVenue(std::span<const PatchedFixture> fixtures) {
   std::vector<std::uint8_t> bytes;
   ByteWriter out(bytes);
   ArchiveString::Write(out, kVenueMagic);
   ArchiveString::Write(out, kVenueVersion);
-  out.PutU32(static_cast<std::uint32_t>(patch.patchedCount()));
-  for (std::size_t s = 0; s < kPatchSlots; ++s) {
-    const PatchedFixture& f = patch.slot(s);
-    if (!f.used) continue;
+  out.PutU32(static_cast<std::uint32_t>(fixtures.size()));
+  for (const PatchedFixture& f : fixtures) {
     out.PutU8(1);
-    // The number is the slot's, whatever the slot holds, so the file always reads back into place.
-    out.PutU32(static_cast<std::uint32_t>(s + 1));
+    out.PutU32(static_cast<std::uint32_t>(f.number));
     ArchiveString::Write(out, f.libraryName);
     out.PutU8(f.universe);
     out.PutU16(f.startAddress);
     EncodeFixtureBody(out, f.fixture);
   }
   return bytes;
+}
+
+std::vector<std::uint8_t> EncodeVenue(const FixturePatch& patch) {
+  std::vector<PatchedFixture> used;
+  for (std::size_t s = 0; s < kPatchSlots; ++s) {
+    if (!patch.slot(s).used) continue;
+    used.push_back(patch.slot(s));
+    // The number is the slot's, so the file always reads back into place.
+    used.back().number = static_cast<std::int32_t>(s + 1);
+  }
+  return EncodeVenue(used);
 }
 
 Result<VenueContents> DecodeVenue(std::span<const std::uint8_t> bytes) {

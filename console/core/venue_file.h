@@ -43,6 +43,8 @@ void EncodeFixtureBody(ByteWriter& out, const FixtureType& fixture);
 bool DecodeFixtureBody(ByteReader& in, FixtureType& fixture);
 
 std::vector<std::uint8_t> EncodeVenue(const FixturePatch& patch);
+// The records as given, in order, with their own numbers.
+std::vector<std::uint8_t> EncodeVenue(std::span<const PatchedFixture> fixtures);
 // All or nothing. The error is the operator text: the library file's format and version messages
 // for a wrong magic or version, kVenueDamagedText for anything wrong after them (a record that is
 // not in use, a number outside 1..1024, a universe other than 0 or 1, a file ending inside a record).
