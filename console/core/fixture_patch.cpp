@@ -96,6 +96,24 @@ int FixturePatch::StepAddUniverse(bool up) {
   return addUniverse_ + 1;
 }
 
+std::vector<std::string> FixturePatch::ListLibraryModels() const {
+  std::vector<std::string> models;
+  const std::filesystem::path folder = LibraryFolder(workingFolder_);
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) std::filesystem::create_directories(folder, ec);
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::filesystem::path& path = it->path();
+    if (path.extension() == kFixtureLibraryExtension) models.push_back(path.stem().string());
+  }
+  return models;
+}
+
+bool FixturePatch::CanAdd(std::string_view model) {
+  if (!model.empty()) return true;
+  port_.Message(std::string(kChooseAModelText), "");
+  return false;
+}
+
 void FixturePatch::RefillList() {
   rows_->fill(PatchListRow{});
   for (std::size_t s = 0; s < kPatchSlots; ++s) {

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/fixture_type.h"
 #include "common/operator_port.h"
@@ -23,6 +24,7 @@ inline constexpr int kHighestAddCount = 512;
 
 inline constexpr std::string_view kPatchMessageCaption = "信息提示";
 inline constexpr std::string_view kTooManyFixturesText = "灯具过多了哦！";
+inline constexpr std::string_view kChooseAModelText = "你还没选中灯具，请先选中1种灯具！";
 
 // One slot of the patch: a copy of a library model at a universe and start address.
 struct PatchedFixture {
@@ -77,6 +79,12 @@ class FixturePatch {
   void SetAutoCreateGroup(bool on) { autoCreateGroup_ = on; }
 
   // --- commands
+  // The models in the library folder (file titles of its ".trt" files, in the order the folder
+  // lists them); the folder is made when it is missing.
+  std::vector<std::string> ListLibraryModels() const;
+  // "添加--->": whether the add fixture window may open for `model` (the library item chosen, empty
+  // for none); asks for a model first when none is chosen.
+  bool CanAdd(std::string_view model);
   // Patch reset: every slot free, counts and add settings back to their start values, icon codes,
   // colour marks and channel marks cleared. Labels stay (ResetLabels gives every channel its number).
   void Reset();

@@ -199,5 +199,18 @@ TEST(FixturePatch, RemovingGivesChannelsTheirNumbersBackAndResetEmptiesEverythin
   EXPECT_EQ(rig.show->channels.channelIconCodes[0][4], 0);
 }
 
+TEST(FixturePatch, TheLibraryFolderListsModelsAndAnAddNeedsOne) {
+  FixtureRig rig;
+  EXPECT_TRUE(rig.patch.ListLibraryModels().empty());
+  EXPECT_TRUE(std::filesystem::is_directory(rig.folder / "TR-Fixture")) << "made when missing";
+  rig.AddModel("Spot8", TestModel(8, "S"));
+  testing::WriteText(rig.folder / "TR-Fixture" / "notes.txt", "x");
+  EXPECT_EQ(rig.patch.ListLibraryModels(), std::vector<std::string>{"Spot8"});
+  EXPECT_TRUE(rig.patch.CanAdd("Spot8"));
+  EXPECT_FALSE(rig.patch.CanAdd(""));
+  EXPECT_EQ(rig.port.LastMessage().text, "你还没选中灯具，请先选中1种灯具！");
+  EXPECT_EQ(rig.port.LastMessage().caption, "");
+}
+
 }  // namespace
 }  // namespace tavir
