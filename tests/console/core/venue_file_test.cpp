@@ -171,7 +171,8 @@ TEST(VenueFile, ReopeningUsesTheRememberedPathCutTo127Characters) {
   EXPECT_EQ(rig.patch.patchedCount(), 3);
 
   // A long path is cut, and nothing is reopened when no file exists under the cut path.
-  std::string name(140 - rig.folder.path().string().size(), 'n');
+  const std::size_t folderLength = rig.folder.path().string().size();
+  std::string name(folderLength < 130 ? 140 - folderLength : 10, 'n');
   const std::filesystem::path longPath = rig.folder / (name + ".ltr");
   ASSERT_TRUE(rig.venue.WriteVenue(longPath).ok());
   ASSERT_TRUE(rig.settings.WriteString("SETUP", "LOACTIONFILE", longPath.string()).ok());
