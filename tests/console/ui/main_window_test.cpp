@@ -115,6 +115,28 @@ TEST_F(MainWindowTest, KeyboardTable) {
   EXPECT_TRUE(console().modes().IsStopped()) << "Esc stops";
 }
 
+TEST_F(MainWindowTest, FileKeysOpenAndSaveThroughTheirDialogs) {
+  console().editor().InsertScene();
+  port.QueueSaveUniverses(2);
+  port.QueueSaveFile(folder / "TR-Chases" / "keys");
+  Key(Qt::Key_F8);
+  EXPECT_EQ(port.LastMessage().text, "保存程序成功！");
+  ASSERT_TRUE(std::filesystem::exists(folder / "TR-Chases" / "keys.shw"));
+
+  console().editor().InsertScene();
+  Key(Qt::Key_Space);
+  ASSERT_TRUE(console().modes().IsPlaying());
+  port.QueueOpenFile(folder / "TR-Chases" / "keys.shw");
+  Key(Qt::Key_F5);
+  EXPECT_TRUE(console().modes().IsStopped()) << "F5 stops playback before opening";
+  EXPECT_EQ(console().editor().sceneCount(), 1) << "the saved one-scene program replaced the two scenes";
+  EXPECT_EQ(port.FileRequests().back().title, "打开场景序列程序");
+
+  Key(Qt::Key_Space);
+  Key(Qt::Key_F8);  // nothing while playing: no dialog is scripted, so one would fail the test
+  Key(Qt::Key_Escape);
+}
+
 TEST_F(MainWindowTest, GridEditsReachTheProgramWhenEditingIsSwitchedOff) {
   console().editor().InsertScene();
   QAbstractButton* editOption = nullptr;
