@@ -1,5 +1,7 @@
 #include "console/ui/fader_panel.h"
 
+#include <algorithm>
+
 #include <QAbstractSlider>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -233,6 +235,20 @@ void FaderPanel::OnUniverse(int index) {
   ShowFaders();
   ShowChannelTexts();
   emit universeChanged();
+}
+
+void FaderPanel::ShowChannelsOf(int universe, int firstChannel) {
+  if (universe >= 0 && universe < universeList_->count() && universe != console_.show().currentUniverse) {
+    universeList_->setCurrentIndex(universe);
+    OnUniverse(universe);
+  }
+  const int position = std::clamp(firstChannel, 0, FaderBank::kLastFirstChannel) + 1;
+  if (scroller_->value() != position) {
+    scroller_->setValue(position);  // the scroller's handler moves the desk and the grid
+  } else {
+    console_.faders().SetScrollerPosition(position);
+    AfterFirstChannelChange();
+  }
 }
 
 void FaderPanel::ShowFaders() {

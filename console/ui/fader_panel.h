@@ -32,6 +32,9 @@ class FaderPanel : public QWidget {
   void ShowMaster(const QString& text);
   void ShowBlackout(const QString& buttonText);
   void SetEditButtonsEnabled(bool enabled);
+  // Brings a fixture into view: its universe on display and `firstChannel` (0-based) on the first
+  // fader; the grid follows as when the desk is scrolled.
+  void ShowChannelsOf(int universe, int firstChannel);
 
   QScrollBar* fader(int i) const { return faders_[i]; }
   QPushButton* channelButton(int i) const { return channelButtons_[i]; }

@@ -24,6 +24,7 @@
 #include "console/core/setting_keys.h"
 #include "console/ui/fader_panel.h"
 #include "console/ui/scene_grid_view.h"
+#include "console/ui/tool_windows.h"
 #include "ui_common/qt_operator_port.h"
 
 namespace tavir {
@@ -114,8 +115,15 @@ QWidget* CVxUSBDMXDlg::BuildTopRow() {
   banner->setStyleSheet(QStringLiteral("font-size: 18pt; font-weight: bold; color: rgb(255, 0, 0);"));
   layout->addWidget(banner);
   layout->addStretch(1);
-  // The tools behind these buttons come with the fixture, network and show-list windows.
-  for (const char* text : {"选灯组控", " XY控制", "RGB控制", "通道集控"}) layout->addWidget(Button(Q(text), false));
+  auto* tools = new ToolWindows(*console_, *port_, this, [this] { return faderPanel_; });
+  const std::initializer_list<std::pair<const char*, void (ToolWindows::*)()>> toolButtons = {
+      {"选灯组控", &ToolWindows::ShowSelection}, {" XY控制", &ToolWindows::ShowXy},
+      {"RGB控制", &ToolWindows::ShowRgb}, {"通道集控", &ToolWindows::ShowGroups}};
+  for (const auto& [text, show] : toolButtons) {
+    QPushButton* button = Button(Q(text));
+    connect(button, &QPushButton::clicked, tools, show);
+    layout->addWidget(button);
+  }
   auto* visualiser = Button(QStringLiteral(" 3D模拟"));
   connect(visualiser, &QPushButton::clicked, this, [this] { console_->visualiser().ToggleFeed(); });
   layout->addWidget(visualiser);
