@@ -191,6 +191,7 @@ bool VenueFiles::ReadVenue(const std::filesystem::path& path) {
   for (const PatchedFixture& f : contents.value().fixtures) patch_.PlaceFixture(f);
   patch_.LabelPass();
   if (labelsChanged_) labelsChanged_();
+  if (hidePatchWindow_) hidePatchWindow_();
   if (venueRead_) venueRead_();
   (void)settings_.WriteString(kSetupSection, kVenuePathKey, path.string());
   return true;

@@ -60,6 +60,8 @@ class VenueFiles {
   void SetLabelsChangedHook(std::function<void()> hook) { labelsChanged_ = std::move(hook); }
   // A venue was read: the add/remove window hides and the selection tree is rebuilt.
   void SetVenueReadHook(std::function<void()> hook) { venueRead_ = std::move(hook); }
+  // A venue was read: the add/remove window, if there is one, hides.
+  void SetHidePatchWindowHook(std::function<void()> hook) { hidePatchWindow_ = std::move(hook); }
 
   void NewVenueCommand();
   void SaveVenueCommand();
@@ -80,6 +82,7 @@ class VenueFiles {
   std::filesystem::path workingFolder_;
   std::function<void()> labelsChanged_;
   std::function<void()> venueRead_;
+  std::function<void()> hidePatchWindow_;
 };
 
 }  // namespace tavir
