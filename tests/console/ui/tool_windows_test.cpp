@@ -351,5 +351,34 @@ TEST_F(FixtureToolsTest, ColourFixtureFollowsTheSlidersAndTheColourDialog) {
   EXPECT_EQ(faders().levelLabel(1)->text(), QString::number(expected.red())) << "the desk shows channel 18";
 }
 
+TEST_F(FixtureToolsTest, WhileReceivingDmxTheSlidersChangeNoLevel) {
+  auto* groups = Open<ChannelGroupWindow>("通道集控");
+  auto* rgb = Open<RgbWindow>("RGB控制");
+  ASSERT_NE(groups, nullptr);
+  ASSERT_NE(rgb, nullptr);
+  auto* selection = Open<FixtureSelectionWindow>("选灯组控");
+  ASSERT_NE(selection, nullptr);
+  selection->tree()->topLevelItem(2)->setCheckState(0, Qt::Checked);
+  groups->allButton()->click();
+  console().modes().inputMode = true;
+
+  groups->levelSlider()->triggerAction(QAbstractSlider::SliderPageStepSub);
+  EXPECT_EQ(groups->levelSlider()->value(), 250) << "only the thumb moves";
+  EXPECT_EQ(groups->levelText()->text(), QStringLiteral("0"));
+  rgb->slider(RgbColour::Red)->triggerAction(QAbstractSlider::SliderPageStepSub);
+  EXPECT_EQ(rgb->slider(RgbColour::Red)->value(), 255) << "the colour sliders ignore the move";
+  EXPECT_EQ(rgb->levelText(RgbColour::Red)->text(), QStringLiteral("0"));
+  for (int c = 0; c < 512; ++c) ASSERT_EQ(Output(0, c), 0) << "channel " << c + 1;
+
+  console().modes().inputMode = false;
+  rgb->slider(RgbColour::Red)->triggerAction(QAbstractSlider::SliderPageStepSub);
+  EXPECT_EQ(Output(0, 17), 5) << "red of the checked colour fixture";
+  rgb->slider(RgbColour::Red)->setSliderPosition(252);
+  rgb->slider(RgbColour::Red)->triggerAction(QAbstractSlider::SliderMove);
+  rgb->slider(RgbColour::Red)->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(rgb->slider(RgbColour::Red)->value(), 255);
+  EXPECT_EQ(Output(0, 17), 0);
+}
+
 }  // namespace
 }  // namespace tavir
