@@ -5,6 +5,7 @@
 namespace tavir {
 
 void FixtureSelection::Rebuild() {
+  ++generation_;
   entries_.clear();
   // Every slot is listed, the upper half of the patch too: a fixture that cannot be selected could
   // not be driven at all.
@@ -16,6 +17,7 @@ void FixtureSelection::Rebuild() {
 }
 
 void FixtureSelection::Clear() {
+  ++generation_;
   for (SelectionEntry& e : entries_) e.selected = 0;
   currentFixture_ = 0;
   currentName_.clear();

@@ -33,6 +33,8 @@ class FixtureSelection {
   void Clear();
 
   std::size_t count() const { return entries_.size(); }
+  // Counts rebuilds and clears, so a view can tell that its list is out of date.
+  std::uint64_t generation() const { return generation_; }
   const SelectionEntry& entry(std::size_t k) const { return entries_[k]; }
   // The tree item's text: "1-Spot:1U->1~8".
   std::string ItemText(std::size_t k) const;
@@ -56,6 +58,7 @@ class FixtureSelection {
   std::vector<SelectionEntry> entries_;
   int currentFixture_ = 0;
   std::string currentName_;
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace tavir

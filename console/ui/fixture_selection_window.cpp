@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -77,6 +78,7 @@ void FixtureSelectionWindow::Rebuild() {
 
 void FixtureSelectionWindow::ShowEntries() {
   showing_ = true;
+  shownGeneration_ = selection_.generation();
   tree_->clear();
   for (std::size_t k = 0; k < selection_.count(); ++k) {
     auto* item = new QTreeWidgetItem(tree_, QStringList{Q(selection_.ItemText(k))});
@@ -102,14 +104,27 @@ void FixtureSelectionWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
 }
 
+bool FixtureSelectionWindow::event(QEvent* event) {
+  // Fixtures added, a venue read or a patch reset while the window is up: the list follows as soon
+  // as the operator comes back to it.
+  const QEvent::Type type = event->type();
+  if ((type == QEvent::WindowActivate || type == QEvent::Enter) && shownGeneration_ != selection_.generation()) {
+    ShowEntries();
+  }
+  return QDialog::event(event);
+}
+
 void FixtureSelectionWindow::OnItemChanged(QTreeWidgetItem* item, int column) {
   if (showing_ || column != 0) return;
+  if (shownGeneration_ != selection_.generation()) return ShowEntries();
   const int k = tree_->indexOfTopLevelItem(item);
   if (k < 0) return;
   selection_.SetSelected(static_cast<std::size_t>(k), item->checkState(0) == Qt::Checked);
 }
 
 void FixtureSelectionWindow::OnItemClicked(QTreeWidgetItem* item) {
+  // An item of an outdated list names no entry any more.
+  if (shownGeneration_ != selection_.generation()) return ShowEntries();
   const int k = tree_->indexOfTopLevelItem(item);
   if (k < 0) return;
   // The box's new state has already reached the selection through itemChanged.

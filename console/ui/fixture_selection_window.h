@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <cstdint>
 
 #include "common/operator_port.h"
 #include "console/core/fixture_control.h"
@@ -39,6 +40,7 @@ class FixtureSelectionWindow : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void ShowChecks();
@@ -51,6 +53,7 @@ class FixtureSelectionWindow : public QDialog {
   QTreeWidget* tree_ = nullptr;
   QLineEdit* currentName_ = nullptr;
   bool showing_ = false;
+  std::uint64_t shownGeneration_ = 0;
 };
 
 }  // namespace tavir

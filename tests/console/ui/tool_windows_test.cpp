@@ -380,5 +380,19 @@ TEST_F(FixtureToolsTest, WhileReceivingDmxTheSlidersChangeNoLevel) {
   EXPECT_EQ(Output(0, 17), 0);
 }
 
+TEST_F(FixtureToolsTest, AnOpenListFollowsFixturesAddedMeanwhileWithNothingChecked) {
+  auto* selection = Open<FixtureSelectionWindow>("选灯组控");
+  ASSERT_NE(selection, nullptr);
+  selection->button(QStringLiteral("全部灯"))->click();
+  // What adding a fixture does to the selection.
+  console().patch().PlaceFixture(ColourFixture(4, 21));
+  console().selection().Rebuild();
+  QEvent enter(QEvent::Enter);
+  QCoreApplication::sendEvent(selection, &enter);
+  ASSERT_EQ(selection->tree()->topLevelItemCount(), 4);
+  EXPECT_EQ(selection->tree()->topLevelItem(3)->text(0), QStringLiteral("4-Par:1U->21~24"));
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(selection->tree()->topLevelItem(k)->checkState(0), Qt::Unchecked) << k;
+}
+
 }  // namespace
 }  // namespace tavir
