@@ -8,10 +8,12 @@
 
 namespace tavir {
 
-bool StartLibraryEditor(const QString& programFolder, const std::filesystem::path& workingFolder, OperatorPort& port) {
+bool StartLibraryEditor(const QString& programFolder, const std::filesystem::path& workingFolder,
+                        OperatorPort& port) {
   const QString program = QDir(programFolder).filePath(QLatin1String(kLibraryEditorProgram));
   if (QProcess::startDetached(program, {}, QString::fromStdString(workingFolder.string()))) return true;
-  port.Message(std::string(kLibraryEditorFailedText) + QDir::toNativeSeparators(program).toStdString(), "TAVIR");
+  port.Message(std::string(kLibraryEditorFailedText) + QDir::toNativeSeparators(program).toStdString(),
+               "TAVIR");
   return false;
 }
 
@@ -29,9 +31,15 @@ FixtureMenus::FixtureMenus(Console& console, FaderPanel& faders, OperatorPort& p
   });
 }
 
-void FixtureMenus::NewVenue() { console_.venues().NewVenueCommand(); }
-void FixtureMenus::OpenVenue() { console_.venues().OpenVenueCommand(); }
-void FixtureMenus::SaveVenue() { console_.venues().SaveVenueCommand(); }
+void FixtureMenus::NewVenue() {
+  console_.venues().NewVenueCommand();
+}
+void FixtureMenus::OpenVenue() {
+  console_.venues().OpenVenueCommand();
+}
+void FixtureMenus::SaveVenue() {
+  console_.venues().SaveVenueCommand();
+}
 
 void FixtureMenus::ShowPatchWindow() {
   if (patchWindow_ == nullptr) {
@@ -41,7 +49,9 @@ void FixtureMenus::ShowPatchWindow() {
   patchWindow_->ShowWindow();
 }
 
-void FixtureMenus::OpenLibraryEditor() { StartLibraryEditor(programFolder_, console_.programFolder(), port_); }
+void FixtureMenus::OpenLibraryEditor() {
+  StartLibraryEditor(programFolder_, console_.programFolder(), port_);
+}
 
 void FixtureMenus::ShowPatchOnDesk() {
   faders_.ShowChannelTexts();

@@ -18,7 +18,8 @@ inline constexpr const char* kLibraryEditorFailedText = "无法启动灯库软�
 // Starts the library editor from `programFolder` (the folder of the console's own binary) with
 // `workingFolder` as its current folder, so both programs use the same "TR-Fixture" folder. Tells
 // the operator (caption "TAVIR") when it cannot be started. True when it started.
-bool StartLibraryEditor(const QString& programFolder, const std::filesystem::path& workingFolder, OperatorPort& port);
+bool StartLibraryEditor(const QString& programFolder, const std::filesystem::path& workingFolder,
+                        OperatorPort& port);
 
 // The console window's fixture and venue commands: the venue items of the File menu, the
 // add/remove window and the library editor. Keeps the fader desk's labels, icons and colour marks
@@ -28,7 +29,8 @@ class FixtureMenus : public QObject {
 
  public:
   // `window` parents the add/remove window; `programFolder` is where the editor program lives.
-  FixtureMenus(Console& console, FaderPanel& faders, OperatorPort& port, QWidget* window, QString programFolder);
+  FixtureMenus(Console& console, FaderPanel& faders, OperatorPort& port, QWidget* window,
+               QString programFolder);
 
   void NewVenue();
   void OpenVenue();

@@ -21,7 +21,8 @@ namespace tavir {
 // The patched-fixture list: one row per slot, read straight from the patch.
 class PatchListModel : public QAbstractTableModel {
  public:
-  explicit PatchListModel(const FixturePatch& patch, QObject* parent) : QAbstractTableModel(parent), patch_(patch) {}
+  explicit PatchListModel(const FixturePatch& patch, QObject* parent)
+      : QAbstractTableModel(parent), patch_(patch) {}
 
   int rowCount(const QModelIndex& parent = {}) const override {
     return parent.isValid() ? 0 : static_cast<int>(kPatchSlots);
@@ -68,7 +69,8 @@ QPushButton* Button(const char* text) {
 
 }  // namespace
 
-FixturePatchWindow::FixturePatchWindow(FixturePatch& patch, QWidget* parent) : QDialog(parent), patch_(patch) {
+FixturePatchWindow::FixturePatchWindow(FixturePatch& patch, QWidget* parent)
+    : QDialog(parent), patch_(patch) {
   setWindowTitle(QStringLiteral("添加/移除灯具"));
   setModal(false);
 
@@ -165,7 +167,9 @@ void FixturePatchWindow::ShowWindow() {
   activateWindow();
 }
 
-void FixturePatchWindow::ShowListRows() { model_->RowsChanged(); }
+void FixturePatchWindow::ShowListRows() {
+  model_->RowsChanged();
+}
 
 void FixturePatchWindow::OnAdd() {
   if (!patch_.CanAdd(ChosenModel().toStdString())) return;
@@ -216,6 +220,8 @@ void FixturePatchWindow::OnClose() {
   hide();
 }
 
-void FixturePatchWindow::reject() { OnClose(); }
+void FixturePatchWindow::reject() {
+  OnClose();
+}
 
 }  // namespace tavir

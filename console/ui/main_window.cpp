@@ -265,7 +265,8 @@ void CVxUSBDMXDlg::BuildMenus() {
   auto disabled = [](QMenu* menu, const char* text) { menu->addAction(Q(text))->setEnabled(false); };
 
   QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
-  auto* fixtures = new FixtureMenus(*console_, *faderPanel_, *port_, this, QCoreApplication::applicationDirPath());
+  auto* fixtures =
+      new FixtureMenus(*console_, *faderPanel_, *port_, this, QCoreApplication::applicationDirPath());
   file->addAction(QStringLiteral("新建场地"), fixtures, &FixtureMenus::NewVenue);
   file->addAction(QStringLiteral("打开场地灯具配置"), fixtures, &FixtureMenus::OpenVenue);
   file->addAction(QStringLiteral("保存场地灯具配置"), fixtures, &FixtureMenus::SaveVenue);
@@ -294,8 +295,10 @@ void CVxUSBDMXDlg::BuildMenus() {
   QMenu* record = menuBar()->addMenu(QStringLiteral("录制/播放(&R)"));
   disabled(record, "播放 录制的程序");
   disabled(record, "录制 灯光程序");
-  menuBar()->addMenu(QStringLiteral("加减灯具(&A)"))->addAction(QStringLiteral("添加/移除灯具"), fixtures, &FixtureMenus::ShowPatchWindow);
-  menuBar()->addMenu(QStringLiteral("建灯库(&B)"))->addAction(QStringLiteral("打开灯库软件"), fixtures, &FixtureMenus::OpenLibraryEditor);
+  menuBar()->addMenu(QStringLiteral("加减灯具(&A)"))
+      ->addAction(QStringLiteral("添加/移除灯具"), fixtures, &FixtureMenus::ShowPatchWindow);
+  menuBar()->addMenu(QStringLiteral("建灯库(&B)"))
+      ->addAction(QStringLiteral("打开灯库软件"), fixtures, &FixtureMenus::OpenLibraryEditor);
   disabled(menuBar()->addMenu(QStringLiteral("定时文件(&T)")), "配置定时文件");
 
   QMenu* skins = menuBar()->addMenu(QStringLiteral("换肤(&U)"));

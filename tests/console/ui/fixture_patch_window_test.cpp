@@ -32,9 +32,9 @@ namespace {
 using testing::TempDir;
 
 const char* const kDescriptions[] = {"Pan", "Tilt", "PanF", "TiltF", "Col", "Gobo", "Shut", "Dim"};
-constexpr ChannelIcon kIcons[] = {ChannelIcon::XAxis, ChannelIcon::YAxis, ChannelIcon::XFine, ChannelIcon::YFine,
-                                  ChannelIcon::ColourWheel1, ChannelIcon::GoboWheel1, ChannelIcon::Strobe,
-                                  ChannelIcon::Dimmer};
+constexpr ChannelIcon kIcons[] = {ChannelIcon::XAxis,  ChannelIcon::YAxis,        ChannelIcon::XFine,
+                                  ChannelIcon::YFine,  ChannelIcon::ColourWheel1, ChannelIcon::GoboWheel1,
+                                  ChannelIcon::Strobe, ChannelIcon::Dimmer};
 
 // An 8-channel moving head, written to the library folder as "Spot8.trt".
 void WriteSpot8(const std::filesystem::path& workingFolder) {
@@ -234,10 +234,10 @@ TEST_F(FixturePatchWindowTest, NumberFieldsReplaceWhatIsOutOfRange) {
     const char* shown;
   };
   const Case cases[] = {
-      {"count", "0", "1"},     {"count", "abc", "1"},   {"count", "513", "1"},   {"count", "512", "512"},
-      {"start", "0", "1"},     {"start", "513", "1"},   {"start", "505", "505"},
-      {"universe", "3", "1"},  {"universe", "2", "2"},  {"universe", "0", "1"},  {"address", "0", "1"},
-      {"address", "513", "1"}, {"address", "512", "512"}, {"address", "x", "1"},
+      {"count", "0", "1"},       {"count", "abc", "1"},  {"count", "513", "1"},   {"count", "512", "512"},
+      {"start", "0", "1"},       {"start", "513", "1"},  {"start", "505", "505"}, {"universe", "3", "1"},
+      {"universe", "2", "2"},    {"universe", "0", "1"}, {"address", "0", "1"},   {"address", "513", "1"},
+      {"address", "512", "512"}, {"address", "x", "1"},
   };
   for (const Case& c : cases) {
     const std::string name = c.field;
@@ -320,8 +320,9 @@ TEST_F(FixturePatchWindowTest, AVenueIsSavedClearedAndReopenedThroughTheMenu) {
 
 TEST_F(FixturePatchWindowTest, TheLibraryEditorThatCannotStartIsReported) {
   Menu(QStringLiteral("打开灯库软件"));
-  const std::string expected = std::string("无法启动灯库软件：") +
-                               (std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "fixwright").string();
+  const std::string expected =
+      std::string("无法启动灯库软件：") +
+      (std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "fixwright").string();
   EXPECT_EQ(port.LastMessage().text, expected);
   EXPECT_EQ(port.LastMessage().caption, "TAVIR");
 }
