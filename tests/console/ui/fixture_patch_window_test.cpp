@@ -187,6 +187,13 @@ TEST_F(FixturePatchWindowTest, ThreeFixturesAreListedAndLabelTheFadersWhenTheWin
   ASSERT_EQ(OpenAddWindow(patchWindow), add);
   EXPECT_EQ(add->startField()->text(), QStringLiteral("25"));
   EXPECT_EQ(add->countField()->text(), QStringLiteral("3"));
+
+  // A model saved meanwhile appears when the list is refreshed, not before.
+  std::filesystem::copy_file(LibraryFilePath(folder.path(), "Spot8"), LibraryFilePath(folder.path(), "Wash"));
+  EXPECT_EQ(patchWindow->libraryTree()->topLevelItemCount(), 1);
+  Click(patchWindow, "刷新列表");
+  EXPECT_EQ(patchWindow->libraryTree()->topLevelItemCount(), 2);
+  EXPECT_EQ(patchWindow->libraryTree()->findItems(QStringLiteral("Wash"), Qt::MatchExactly).size(), 1);
 }
 
 TEST_F(FixturePatchWindowTest, RemovingAndMovingAFixtureRelabelsTheFaders) {
