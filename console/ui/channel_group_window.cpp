@@ -20,7 +20,9 @@ constexpr int kGridTop = 25;
 constexpr int kRowPitch = 20;
 constexpr int kPanelLeft = 1000;
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 QPushButton* Button(const QString& text, QWidget* parent, int x, int y, int w, int h) {
   auto* button = new QPushButton(text, parent);
@@ -30,11 +32,14 @@ QPushButton* Button(const QString& text, QWidget* parent, int x, int y, int w, i
 }
 
 // The fields hold decimal numbers; anything else reads as 0, which the range checks refuse.
-std::uint32_t FieldNumber(const QLineEdit* field) { return field->text().trimmed().toUInt(); }
+std::uint32_t FieldNumber(const QLineEdit* field) {
+  return field->text().trimmed().toUInt();
+}
 
 }  // namespace
 
-ChannelGroupWindow::ChannelGroupWindow(ChannelGroups& groups, QWidget* parent) : QDialog(parent), groups_(groups) {
+ChannelGroupWindow::ChannelGroupWindow(ChannelGroups& groups, QWidget* parent)
+    : QDialog(parent), groups_(groups) {
   setWindowTitle(QStringLiteral("通道集控"));
   setObjectName(QStringLiteral("ChannelGroupWindow"));
   setModal(false);

@@ -1,8 +1,8 @@
 #include "console/ui/fixture_selection_window.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -14,7 +14,9 @@
 namespace tavir {
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 }  // namespace
 
@@ -92,7 +94,8 @@ void FixtureSelectionWindow::ShowEntries() {
 void FixtureSelectionWindow::ShowChecks() {
   showing_ = true;
   for (int k = 0; k < tree_->topLevelItemCount(); ++k) {
-    const bool on = static_cast<std::size_t>(k) < selection_.count() && selection_.entry(static_cast<std::size_t>(k)).selected;
+    const bool on = static_cast<std::size_t>(k) < selection_.count() &&
+                    selection_.entry(static_cast<std::size_t>(k)).selected;
     tree_->topLevelItem(k)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
   }
   showing_ = false;
@@ -108,7 +111,8 @@ bool FixtureSelectionWindow::event(QEvent* event) {
   // Fixtures added, a venue read or a patch reset while the window is up: the list follows as soon
   // as the operator comes back to it.
   const QEvent::Type type = event->type();
-  if ((type == QEvent::WindowActivate || type == QEvent::Enter) && shownGeneration_ != selection_.generation()) {
+  if ((type == QEvent::WindowActivate || type == QEvent::Enter) &&
+      shownGeneration_ != selection_.generation()) {
     ShowEntries();
   }
   return QDialog::event(event);

@@ -22,11 +22,14 @@ void Paint(QLabel* swatch, const QColor& colour) {
   swatch->setProperty("colour", colour);
 }
 
-std::uint8_t Level(int component) { return static_cast<std::uint8_t>(std::clamp(component, 0, 255)); }
+std::uint8_t Level(int component) {
+  return static_cast<std::uint8_t>(std::clamp(component, 0, 255));
+}
 
 }  // namespace
 
-ColourPicture::ColourPicture(QWidget* parent) : QWidget(parent), image_(kPictureWidth, kPictureHeight, QImage::Format_RGB32) {
+ColourPicture::ColourPicture(QWidget* parent)
+    : QWidget(parent), image_(kPictureWidth, kPictureHeight, QImage::Format_RGB32) {
   setFixedSize(kPictureWidth, kPictureHeight);
   setCursor(Qt::CrossCursor);
   setMouseTracking(true);
@@ -38,11 +41,13 @@ ColourPicture::ColourPicture(QWidget* parent) : QWidget(parent), image_(kPicture
       QColor c;
       if (t < 0.5) {
         const double w = 1.0 - t * 2;  // white share
-        c = QColor(static_cast<int>(hue.red() + (255 - hue.red()) * w), static_cast<int>(hue.green() + (255 - hue.green()) * w),
+        c = QColor(static_cast<int>(hue.red() + (255 - hue.red()) * w),
+                   static_cast<int>(hue.green() + (255 - hue.green()) * w),
                    static_cast<int>(hue.blue() + (255 - hue.blue()) * w));
       } else {
         const double k = (1.0 - t) * 2;  // colour share
-        c = QColor(static_cast<int>(hue.red() * k), static_cast<int>(hue.green() * k), static_cast<int>(hue.blue() * k));
+        c = QColor(static_cast<int>(hue.red() * k), static_cast<int>(hue.green() * k),
+                   static_cast<int>(hue.blue() * k));
       }
       image_.setPixelColor(x, y, c);
     }
@@ -50,7 +55,8 @@ ColourPicture::ColourPicture(QWidget* parent) : QWidget(parent), image_(kPicture
 }
 
 QColor ColourPicture::ColourAt(QPoint point) const {
-  return image_.pixelColor(std::clamp(point.x(), 0, kPictureWidth - 1), std::clamp(point.y(), 0, kPictureHeight - 1));
+  return image_.pixelColor(std::clamp(point.x(), 0, kPictureWidth - 1),
+                           std::clamp(point.y(), 0, kPictureHeight - 1));
 }
 
 void ColourPicture::paintEvent(QPaintEvent*) {
@@ -65,7 +71,9 @@ void ColourPicture::mousePressEvent(QMouseEvent* event) {
   emit colourUnderMouse(ColourAt(event->position().toPoint()), true);
 }
 
-void ColourPicture::mouseMoveEvent(QMouseEvent* event) { emit colourUnderMouse(ColourAt(event->position().toPoint()), dragging_); }
+void ColourPicture::mouseMoveEvent(QMouseEvent* event) {
+  emit colourUnderMouse(ColourAt(event->position().toPoint()), dragging_);
+}
 
 void ColourPicture::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) dragging_ = false;
@@ -99,7 +107,8 @@ RgbWindow::RgbWindow(FixtureControl& control, QWidget* parent) : QDialog(parent)
     sliders_[i]->setPageStep(5);
     sliders_[i]->setCursor(Qt::PointingHandCursor);
     const auto colour = static_cast<RgbColour>(i);
-    connect(sliders_[i], &QAbstractSlider::actionTriggered, this, [this, colour](int action) { OnSlider(colour, action); });
+    connect(sliders_[i], &QAbstractSlider::actionTriggered, this,
+            [this, colour](int action) { OnSlider(colour, action); });
     texts_[i] = new QLabel(this);
     texts_[i]->setGeometry(x, 285, 30, 20);
     texts_[i]->setAlignment(Qt::AlignCenter);
@@ -111,7 +120,8 @@ RgbWindow::RgbWindow(FixtureControl& control, QWidget* parent) : QDialog(parent)
   palette_->setCursor(Qt::PointingHandCursor);
   connect(palette_, &QPushButton::clicked, this, [this] {
     const std::optional<QColor> chosen =
-        chooser_(QColor(control_.rgbLevel(RgbColour::Red), control_.rgbLevel(RgbColour::Green), control_.rgbLevel(RgbColour::Blue)));
+        chooser_(QColor(control_.rgbLevel(RgbColour::Red), control_.rgbLevel(RgbColour::Green),
+                        control_.rgbLevel(RgbColour::Blue)));
     if (chosen) SetColour(*chosen);
   });
 
@@ -137,7 +147,8 @@ void RgbWindow::ShowLevels() {
     sliders_[i]->setValue(control_.rgbThumb(colour));
     texts_[i]->setText(QString::number(control_.rgbLevel(colour)));
   }
-  Paint(setSwatch_, QColor(control_.rgbLevel(RgbColour::Red), control_.rgbLevel(RgbColour::Green), control_.rgbLevel(RgbColour::Blue)));
+  Paint(setSwatch_, QColor(control_.rgbLevel(RgbColour::Red), control_.rgbLevel(RgbColour::Green),
+                           control_.rgbLevel(RgbColour::Blue)));
 }
 
 void RgbWindow::OnSlider(RgbColour colour, int action) {

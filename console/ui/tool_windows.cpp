@@ -10,7 +10,8 @@
 
 namespace tavir {
 
-ToolWindows::ToolWindows(Console& console, OperatorPort& port, QWidget* owner, std::function<FaderPanel*()> faders)
+ToolWindows::ToolWindows(Console& console, OperatorPort& port, QWidget* owner,
+                         std::function<FaderPanel*()> faders)
     : QObject(owner), console_(console), port_(port), owner_(owner), faders_(std::move(faders)) {}
 
 void ToolWindows::Raise(QWidget* window) {
@@ -55,7 +56,8 @@ void ToolWindows::OnFixtureClicked(const FixtureClick& click) {
   } else if (rgb_) {
     rgb_->hide();
   }
-  if (FaderPanel* panel = faders_ ? faders_() : nullptr) panel->ShowChannelsOf(click.universe, click.firstChannel);
+  if (FaderPanel* panel = faders_ ? faders_() : nullptr)
+    panel->ShowChannelsOf(click.universe, click.firstChannel);
   // The click loaded the fixture's levels into the pad and the colour levels.
   if (xy_) xy_->ShowPad();
   if (rgb_) rgb_->ShowLevels();

@@ -17,9 +17,13 @@ constexpr int kGridStep = 16;
 constexpr int kCentre = 127;
 constexpr int kDotRadius = 8;
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
-int PadCoordinate(int pixel) { return std::clamp(pixel, 0, XyPad::kSize - 1); }
+int PadCoordinate(int pixel) {
+  return std::clamp(pixel, 0, XyPad::kSize - 1);
+}
 
 }  // namespace
 
@@ -49,7 +53,8 @@ void XyPad::paintEvent(QPaintEvent*) {
 void XyPad::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   // While the button is held Qt sends every move here; positions outside the pad are held at its edge.
-  control_.PadDown(PadCoordinate(event->position().toPoint().x()), PadCoordinate(event->position().toPoint().y()));
+  control_.PadDown(PadCoordinate(event->position().toPoint().x()),
+                   PadCoordinate(event->position().toPoint().y()));
   emit padChanged();
 }
 
@@ -87,7 +92,8 @@ XyWindow::XyWindow(FixtureControl& control, QWidget* parent) : QDialog(parent), 
     texts_[3]->setText(QStringLiteral("Y轴：%1").arg(y));
   });
 
-  const auto makeButton = [this](const char* text, QWidget* box, int x, int y, int w, std::function<void()> action) {
+  const auto makeButton = [this](const char* text, QWidget* box, int x, int y, int w,
+                                 std::function<void()> action) {
     auto* button = new QPushButton(QString::fromUtf8(text), box);
     button->setGeometry(x, y, w, 25);
     button->setFocusPolicy(Qt::NoFocus);

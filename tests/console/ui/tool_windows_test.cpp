@@ -72,7 +72,9 @@ class ToolWindowsTest : public ::testing::Test {
 
   Console& console() { return window->console(); }
   FaderPanel& faders() { return *window->faderPanel(); }
-  std::uint8_t Output(int universe, int channel) { return console().show().outputUniverses()[universe][channel]; }
+  std::uint8_t Output(int universe, int channel) {
+    return console().show().outputUniverses()[universe][channel];
+  }
   // Presses a top-row button and returns the window it brought up.
   template <typename Window>
   Window* Open(const char* buttonText) {
@@ -129,10 +131,8 @@ TEST_F(ToolWindowsTest, GroupIntervalFromOneStepThreeTicksAndUnticksAndFieldErro
     const char* message;
   };
   const Case cases[] = {
-      {"600", "1", "512", "间隔数超范围！必须在0~256之间！"},
-      {"3", "0", "512", "开始通道必须在1~512之间！"},
-      {"3", "1", "513", "结束通道必须在1~512之间！"},
-      {"3", "10", "10", "开始通道小于结束通道！"},
+      {"600", "1", "512", "间隔数超范围！必须在0~256之间！"}, {"3", "0", "512", "开始通道必须在1~512之间！"},
+      {"3", "1", "513", "结束通道必须在1~512之间！"},         {"3", "10", "10", "开始通道小于结束通道！"},
       {"x", "1", "512", "间隔数超范围！必须在0~256之间！"},
   };
   for (const Case& c : cases) {
@@ -243,8 +243,10 @@ TEST_F(FixtureToolsTest, SelectionButtonsCheckTheTreeItems) {
   for (const Case& c : cases) {
     selection->button(QString::fromUtf8(c.button))->click();
     for (int k = 0; k < 3; ++k) {
-      EXPECT_EQ(selection->tree()->topLevelItem(k)->checkState(0) == Qt::Checked, c.checks[k]) << c.button << " " << k;
-      EXPECT_EQ(console().selection().entry(static_cast<std::size_t>(k)).selected != 0, c.checks[k]) << c.button << " " << k;
+      EXPECT_EQ(selection->tree()->topLevelItem(k)->checkState(0) == Qt::Checked, c.checks[k])
+          << c.button << " " << k;
+      EXPECT_EQ(console().selection().entry(static_cast<std::size_t>(k)).selected != 0, c.checks[k])
+          << c.button << " " << k;
     }
   }
   // "偶数灯" left the second spot checked; clicking the first adds every spot.
@@ -391,7 +393,8 @@ TEST_F(FixtureToolsTest, AnOpenListFollowsFixturesAddedMeanwhileWithNothingCheck
   QCoreApplication::sendEvent(selection, &enter);
   ASSERT_EQ(selection->tree()->topLevelItemCount(), 4);
   EXPECT_EQ(selection->tree()->topLevelItem(3)->text(0), QStringLiteral("4-Par:1U->21~24"));
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(selection->tree()->topLevelItem(k)->checkState(0), Qt::Unchecked) << k;
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(selection->tree()->topLevelItem(k)->checkState(0), Qt::Unchecked) << k;
 }
 
 }  // namespace
