@@ -34,11 +34,7 @@ std::filesystem::path LibraryFilePath(const std::filesystem::path& workingFolder
   return LibraryFolder(workingFolder) / (std::string(fileTitle) + std::string(kFixtureLibraryExtension));
 }
 
-std::vector<std::uint8_t> EncodeFixtureLibrary(const FixtureType& fixture) {
-  std::vector<std::uint8_t> bytes;
-  ByteWriter out(bytes);
-  ArchiveString::Write(out, kFixtureLibraryMagic);
-  ArchiveString::Write(out, kFixtureLibraryVersion);
+void EncodeFixtureBody(ByteWriter& out, const FixtureType& fixture) {
   out.PutU8(static_cast<std::uint8_t>(fixture.kind));
   out.PutU8(fixture.channelCount);
   out.PutU8(fixture.rgbEnabled);
@@ -54,6 +50,31 @@ std::vector<std::uint8_t> EncodeFixtureLibrary(const FixtureType& fixture) {
   ArchiveString::Write(out, fixture.manufacturer);
   ArchiveString::Write(out, fixture.name);
   ArchiveString::Write(out, fixture.iconName);
+}
+
+bool DecodeFixtureBody(ByteReader& in, FixtureType& fixture) {
+  std::uint8_t kind;
+  std::array<std::uint8_t, kFixtureMaxChannels> icons;
+  if (!in.ReadU8(kind) || !in.ReadU8(fixture.channelCount) || !in.ReadU8(fixture.rgbEnabled) ||
+      !in.ReadU8(fixture.redChannel) || !in.ReadU8(fixture.greenChannel) || !in.ReadU8(fixture.blueChannel) ||
+      !in.ReadU8(fixture.xChannel) || !in.ReadU8(fixture.yChannel) || !in.ReadU8(fixture.xFineChannel) ||
+      !in.ReadU8(fixture.yFineChannel) || !in.ReadBytes(icons)) {
+    return false;
+  }
+  fixture.kind = static_cast<FixtureKind>(kind);
+  for (std::size_t i = 0; i < icons.size(); ++i) fixture.channelIcons[i] = static_cast<ChannelIcon>(icons[i]);
+  for (std::string& description : fixture.channelDescriptions) {
+    if (!ReadString(in, description)) return false;
+  }
+  return ReadString(in, fixture.manufacturer) && ReadString(in, fixture.name) && ReadString(in, fixture.iconName);
+}
+
+std::vector<std::uint8_t> EncodeFixtureLibrary(const FixtureType& fixture) {
+  std::vector<std::uint8_t> bytes;
+  ByteWriter out(bytes);
+  ArchiveString::Write(out, kFixtureLibraryMagic);
+  ArchiveString::Write(out, kFixtureLibraryVersion);
+  EncodeFixtureBody(out, fixture);
   return bytes;
 }
 
@@ -66,23 +87,7 @@ Result<FixtureType> DecodeFixtureLibrary(std::span<const std::uint8_t> bytes) {
   if (*version != kFixtureLibraryVersion) return Error{std::string(kFixtureBadVersionText)};
 
   FixtureType fixture;
-  std::uint8_t kind;
-  std::array<std::uint8_t, kFixtureMaxChannels> icons;
-  if (!in.ReadU8(kind) || !in.ReadU8(fixture.channelCount) || !in.ReadU8(fixture.rgbEnabled) ||
-      !in.ReadU8(fixture.redChannel) || !in.ReadU8(fixture.greenChannel) || !in.ReadU8(fixture.blueChannel) ||
-      !in.ReadU8(fixture.xChannel) || !in.ReadU8(fixture.yChannel) || !in.ReadU8(fixture.xFineChannel) ||
-      !in.ReadU8(fixture.yFineChannel) || !in.ReadBytes(icons)) {
-    return BadFormat();
-  }
-  fixture.kind = static_cast<FixtureKind>(kind);
-  for (std::size_t i = 0; i < icons.size(); ++i) fixture.channelIcons[i] = static_cast<ChannelIcon>(icons[i]);
-  for (std::string& description : fixture.channelDescriptions) {
-    if (!ReadString(in, description)) return BadFormat();
-  }
-  if (!ReadString(in, fixture.manufacturer) || !ReadString(in, fixture.name) ||
-      !ReadString(in, fixture.iconName)) {
-    return BadFormat();
-  }
+  if (!DecodeFixtureBody(in, fixture)) return BadFormat();
   return fixture;
 }
 

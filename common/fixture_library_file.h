@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/byte_io.h"
 #include "common/fixture_type.h"
 #include "common/operator_port.h"
 #include "common/result.h"
@@ -41,6 +42,11 @@ std::filesystem::path LibraryFolder(const std::filesystem::path& workingFolder);
 std::filesystem::path LibraryFilePath(const std::filesystem::path& workingFolder, std::string_view fileTitle);
 
 // The bytes of a library file for `fixture`, fields as they are, strings always UTF-16.
+// The fixture's fields as a library file holds them after its version; venue records embed the
+// same fields. Decoding checks every length and is false when the fields run past the data.
+void EncodeFixtureBody(ByteWriter& out, const FixtureType& fixture);
+bool DecodeFixtureBody(ByteReader& in, FixtureType& fixture);
+
 std::vector<std::uint8_t> EncodeFixtureLibrary(const FixtureType& fixture);
 
 // Decodes a whole library file. All or nothing: on failure the error message is the operator text

@@ -36,41 +36,6 @@ std::string FirstCharacters(const std::string& text, std::size_t limit) {
 
 }  // namespace
 
-void EncodeFixtureBody(ByteWriter& out, const FixtureType& fixture) {
-  out.PutU8(static_cast<std::uint8_t>(fixture.kind));
-  out.PutU8(fixture.channelCount);
-  out.PutU8(fixture.rgbEnabled);
-  out.PutU8(fixture.redChannel);
-  out.PutU8(fixture.greenChannel);
-  out.PutU8(fixture.blueChannel);
-  out.PutU8(fixture.xChannel);
-  out.PutU8(fixture.yChannel);
-  out.PutU8(fixture.xFineChannel);
-  out.PutU8(fixture.yFineChannel);
-  for (ChannelIcon icon : fixture.channelIcons) out.PutU8(static_cast<std::uint8_t>(icon));
-  for (const std::string& description : fixture.channelDescriptions) ArchiveString::Write(out, description);
-  ArchiveString::Write(out, fixture.manufacturer);
-  ArchiveString::Write(out, fixture.name);
-  ArchiveString::Write(out, fixture.iconName);
-}
-
-bool DecodeFixtureBody(ByteReader& in, FixtureType& fixture) {
-  std::uint8_t kind;
-  std::array<std::uint8_t, kFixtureMaxChannels> icons;
-  if (!in.ReadU8(kind) || !in.ReadU8(fixture.channelCount) || !in.ReadU8(fixture.rgbEnabled) ||
-      !in.ReadU8(fixture.redChannel) || !in.ReadU8(fixture.greenChannel) || !in.ReadU8(fixture.blueChannel) ||
-      !in.ReadU8(fixture.xChannel) || !in.ReadU8(fixture.yChannel) || !in.ReadU8(fixture.xFineChannel) ||
-      !in.ReadU8(fixture.yFineChannel) || !in.ReadBytes(icons)) {
-    return false;
-  }
-  fixture.kind = static_cast<FixtureKind>(kind);
-  for (std::size_t i = 0; i < icons.size(); ++i) fixture.channelIcons[i] = static_cast<ChannelIcon>(icons[i]);
-  for (std::string& description : fixture.channelDescriptions) {
-    if (!ReadString(in, description)) return false;
-  }
-  return ReadString(in, fixture.manufacturer) && ReadString(in, fixture.name) && ReadString(in, fixture.iconName);
-}
-
 std::vector<std::uint8_t> EncodeVenue(std::span<const PatchedFixture> fixtures) {
   std::vector<std::uint8_t> bytes;
   ByteWriter out(bytes);

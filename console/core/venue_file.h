@@ -38,10 +38,6 @@ struct VenueContents {
   std::vector<PatchedFixture> fixtures;
 };
 
-// Appends the fixture fields as a library file holds them after its version.
-void EncodeFixtureBody(ByteWriter& out, const FixtureType& fixture);
-bool DecodeFixtureBody(ByteReader& in, FixtureType& fixture);
-
 std::vector<std::uint8_t> EncodeVenue(const FixturePatch& patch);
 // The records as given, in order, with their own numbers.
 std::vector<std::uint8_t> EncodeVenue(std::span<const PatchedFixture> fixtures);

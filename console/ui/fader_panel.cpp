@@ -17,6 +17,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "console/ui/scroll_action.h"
 #include "console/ui/skin.h"
 #include "ui_common/channel_icons.h"
 
@@ -24,27 +25,6 @@ namespace tavir {
 namespace {
 
 constexpr int kFaderHeight = 120;
-
-std::optional<ScrollCode> ScrollCodeOf(int action) {
-  switch (action) {
-    case QAbstractSlider::SliderSingleStepSub:
-      return ScrollCode::LineUp;
-    case QAbstractSlider::SliderSingleStepAdd:
-      return ScrollCode::LineDown;
-    case QAbstractSlider::SliderPageStepSub:
-      return ScrollCode::PageUp;
-    case QAbstractSlider::SliderPageStepAdd:
-      return ScrollCode::PageDown;
-    case QAbstractSlider::SliderMove:
-      return ScrollCode::ThumbTrack;
-    case QAbstractSlider::SliderToMinimum:
-      return ScrollCode::Top;
-    case QAbstractSlider::SliderToMaximum:
-      return ScrollCode::Bottom;
-    default:
-      return std::nullopt;
-  }
-}
 
 QLabel* RowLabel(const QString& text) {
   auto* label = new QLabel(text);
@@ -202,7 +182,7 @@ QWidget* FaderPanel::BuildMaster() {
 QAbstractButton* FaderPanel::pageButton(int page) const { return pages_->button(page); }
 
 void FaderPanel::OnFaderAction(int fader, int action) {
-  auto code = ScrollCodeOf(action);
+  auto code = ScrollCodeOfAction(action);
   if (!code) return;
   console_.faders().MoveFader(fader, *code, faders_[fader]->sliderPosition());
   ShowFaders();
