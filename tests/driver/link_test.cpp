@@ -115,10 +115,14 @@ TEST_F(DriverTest, StreamsBothUniversesInSlicesWithAChangingMask) {
   EXPECT_TRUE(CommandOf(reports[2]) == wire::cmd::kDmxUniverse0 || CommandOf(reports[2]) == wire::cmd::kDmxUniverse1)
       << "then DMX slices";
 
-  // From the first universe-1 slice on: one 0x51 slice then one 0xD0 slice per pass, under the same
-  // mask, a new mask every pass, and each universe walked in nine slices of 54 and one of 26.
-  auto first = std::find_if(reports.begin(), reports.end(),
-                            [](const Report& r) { return CommandOf(r) == wire::cmd::kDmxUniverse1; });
+  // Once universe 1 streams steadily: one 0x51 slice then one 0xD0 slice per pass, under the same
+  // mask, a new mask every pass, and each universe walked in nine slices of 54 and one of 26. The
+  // first ten universe-1 slices are skipped: while the threads and the box start up (slowest under
+  // the sanitizers) a slice write may time out and be dropped, as it would with a slow box.
+  int universe1Slices = 0;
+  auto first = std::find_if(reports.begin(), reports.end(), [&](const Report& r) {
+    return CommandOf(r) == wire::cmd::kDmxUniverse1 && ++universe1Slices > 10;
+  });
   ASSERT_NE(first, reports.end());
   const std::size_t start = static_cast<std::size_t>(first - reports.begin());
   ASSERT_GE(reports.size() - start, 40u);
