@@ -104,7 +104,7 @@ TEST_F(DriverTest, StreamsBothUniversesInSlicesWithAChangingMask) {
   ASSERT_TRUE(WaitFor([&] {
     const auto state = BoxAt(box).State();
     return std::equal(u0.begin(), u0.end(), state.received.begin()) &&
-           std::equal(u1.begin(), u1.end(), state.received.begin() + 512) && state.completedPasses[1] >= 3;
+           std::equal(u1.begin(), u1.end(), state.received.begin() + 512) && state.completedPasses[1] >= 5;
   })) << "the box reassembles both universes";
 
   const auto reports = LogAt(box).Snapshot();
