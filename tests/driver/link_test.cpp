@@ -27,8 +27,8 @@ TEST_F(DriverTest, WithoutABoxCommandsAnswerTwoAndTheBuffersStillChange) {
   EXPECT_EQ(GetUsbStatus(), 0);
   Buffer buffer{};
   buffer[0] = 1;
-  for (int code : {4, 5, 6, 7, 8, 21, 23, 24, 30, 31, 32, 40, 41, 50, 51, 60, 100, 101, 111, 112, 121, 201, 202,
-                   203, 303, 9999}) {
+  for (int code : {4,  5,  6,  7,   8,   21,  23,  24,  30,  31,  32,  40,  41,
+                   50, 51, 60, 100, 101, 111, 112, 121, 201, 202, 203, 303, 9999}) {
     EXPECT_EQ(HardCommand(buffer.data(), 1, code), 2) << "code " << code;
   }
   EXPECT_EQ(HardCommand(buffer.data(), 0, 1111), 2);
@@ -112,7 +112,8 @@ TEST_F(DriverTest, StreamsBothUniversesInSlicesWithAChangingMask) {
   EXPECT_EQ(CommandOf(reports[0]), wire::cmd::kOutputMode);
   EXPECT_EQ(CommandOf(reports[1]), wire::cmd::kOutputMode) << "0xDA goes out twice at start";
   EXPECT_EQ(reports[0], reports[1]);
-  EXPECT_TRUE(CommandOf(reports[2]) == wire::cmd::kDmxUniverse0 || CommandOf(reports[2]) == wire::cmd::kDmxUniverse1)
+  EXPECT_TRUE(CommandOf(reports[2]) == wire::cmd::kDmxUniverse0 ||
+              CommandOf(reports[2]) == wire::cmd::kDmxUniverse1)
       << "then DMX slices";
 
   // Once universe 1 streams steadily: one 0x51 slice then one 0xD0 slice per pass, under the same
@@ -156,7 +157,6 @@ TEST_F(DriverTest, CommandModeSendsEachCommandWithItsPayload) {
   ASSERT_EQ(OpenDevice(), 1);
   ASSERT_TRUE(WaitFor([&] { return BoxAt(box).State().slices[0] > 20; }));
   EXPECT_EQ(HardCommand(nullptr, 0, 100), 2);
-  const auto slicesInCommandMode = BoxAt(box).State().slices[0];
 
   std::vector<std::uint8_t> all{1, 0, 1, 4, 80, 2, 1, 12, 34, 56, 78, 90};
   all.push_back(wire::Sum8(all));
@@ -203,8 +203,23 @@ TEST_F(DriverTest, CommandModeSendsEachCommandWithItsPayload) {
     ASSERT_GE(got.payload.size(), c.payload.size());
     EXPECT_TRUE(std::equal(c.payload.begin(), c.payload.end(), got.payload.begin()));
   }
+  // A slice already on its way when command mode began may still arrive before the first
+  // command; from the first command to the last, only commands reach the box.
+  const auto log = LogAt(box).Snapshot();
+  const auto isCommand = [](std::uint8_t wanted) {
+    return [wanted](const Report& r) { return CommandOf(r) == wanted; };
+  };
+  const auto first = std::find_if(log.begin(), log.end(), isCommand(0xB0));
+  const auto last = std::find_if(log.rbegin(), log.rend(), isCommand(0xAF)).base();
+  ASSERT_NE(first, log.end());
+  ASSERT_TRUE(first < last);
+  EXPECT_EQ(std::count_if(first, last, isCommand(wire::cmd::kDmxUniverse0)) +
+                std::count_if(first, last, isCommand(wire::cmd::kDmxUniverse1)),
+            0)
+      << "no DMX while in command mode";
+  EXPECT_EQ(last - first, static_cast<std::ptrdiff_t>(std::size(cases)));
   const auto state = BoxAt(box).State();
-  EXPECT_EQ(state.slices[0], slicesInCommandMode) << "no DMX while in command mode";
+  const auto slicesInCommandMode = state.slices[0];
   EXPECT_EQ(state.wireless.channel, 80) << "the last 0x64 rewrote every setting";
   EXPECT_EQ(state.wireless.deviceId, 4);
   EXPECT_EQ(state.watchdogCommands, 2u);
@@ -267,7 +282,8 @@ TEST_F(DriverTest, InputModeDeliversTheExternalConsoleUniverses) {
   Plug("a");
   ASSERT_EQ(OpenDevice(), 1);
   ASSERT_EQ(HardCommand(nullptr, 0, 5), 1);
-  ASSERT_TRUE(WaitFor([] { return HardCommand(nullptr, 0, 24) == 512; })) << "the box signals a whole universe";
+  ASSERT_TRUE(WaitFor([] { return HardCommand(nullptr, 0, 24) == 512; }))
+      << "the box signals a whole universe";
   Buffer u0{}, u1{}, again{};
   EXPECT_EQ(HardCommand(u0.data(), 0, 23), 512);
   EXPECT_EQ(HardCommand(again.data(), 0, 40), 512);
@@ -304,7 +320,8 @@ TEST_F(DriverTest, RepliesAreFetchedOnlyWithGoodChecks) {
 
   BoxAt(box).SetFaults({.badWirelessSum = true});
   HardCommand(nullptr, 0, 111);
-  ASSERT_TRUE(WaitFor([&] { return BoxAt(box).TakeReply() == std::nullopt && BoxAt(box).State().commandCounts[0x69] == 2; }));
+  ASSERT_TRUE(WaitFor(
+      [&] { return BoxAt(box).TakeReply() == std::nullopt && BoxAt(box).State().commandCounts[0x69] == 2; }));
   SleepMs(200);
   EXPECT_EQ(HardCommand(buffer.data(), 0, 112), 0) << "a reply with a wrong sum counts as absent";
 

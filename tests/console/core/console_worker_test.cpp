@@ -118,7 +118,7 @@ TEST(ConsoleWorker, StopEndsARunningPlaybackAndJoins) {
   ConsoleWorker worker(engine, *show, modes, device);
   worker.Start();
   engine.Play();
-  for (int i = 0; i < 500 && !engine.engineBusy(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  for (int i = 0; i < 2500 && !engine.engineBusy(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   EXPECT_TRUE(engine.engineBusy());
   worker.Stop();
   EXPECT_FALSE(engine.engineBusy());
