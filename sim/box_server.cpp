@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "common/sim_link.h"
 
@@ -33,10 +34,12 @@ std::string HexLine(std::int64_t micros, std::span<const std::uint8_t> report) {
   return line;
 }
 
-int MillisUntil(Clock::time_point when, Clock::time_point now) {
-  if (when <= now) return 0;
-  const auto us = std::chrono::duration_cast<std::chrono::microseconds>(when - now).count();
-  return static_cast<int>(std::min<long long>((us + 999) / 1000, 60'000));
+// The wait until `when` for ppoll, to the microsecond: a box on a 1 ms endpoint takes a report every
+// millisecond, not every millisecond plus the rounding of a millisecond timeout.
+timespec TimeoutUntil(Clock::time_point when, Clock::time_point now) {
+  const auto ns = std::clamp<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(when - now).count(), 0,
+                                        60'000'000'000LL);
+  return timespec{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
 }
 
 }  // namespace
@@ -186,13 +189,11 @@ void BoxServer::Loop() {
     fds.push_back({wakeFd_, POLLIN, 0});
     fds.push_back({listenFd_, POLLIN, 0});
     for (int fd : clients_) fds.push_back({fd, static_cast<short>(mayTake ? POLLIN : 0), 0});
-    int timeout = -1;
-    if (!mayTake && !clients_.empty()) timeout = MillisUntil(nextTake, now);
-    if (inputMode && !clients_.empty()) {
-      const int untilInput = MillisUntil(nextInput, now);
-      timeout = timeout < 0 ? untilInput : std::min(timeout, untilInput);
-    }
-    if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
+    std::optional<Clock::time_point> wakeAt;
+    if (!mayTake && !clients_.empty()) wakeAt = nextTake;
+    if (inputMode && !clients_.empty()) wakeAt = wakeAt ? std::min(*wakeAt, nextInput) : nextInput;
+    const timespec timeout = TimeoutUntil(wakeAt.value_or(now), now);
+    if (::ppoll(fds.data(), fds.size(), wakeAt ? &timeout : nullptr, nullptr) < 0 && errno != EINTR) break;
     if (stop_.load()) break;
 
     if ((fds[0].revents & POLLIN) != 0) {
@@ -227,7 +228,8 @@ void BoxServer::Loop() {
         connections_.store(static_cast<int>(clients_.size()));
       }
     }
-    if (took) nextTake = Clock::now() + options_.reportInterval;
+    // Takes keep to a fixed grid; after a long stall the box does not make up for the lost time.
+    if (took) nextTake = std::max(nextTake + options_.reportInterval, Clock::now());
 
     while (auto reply = box_.TakeReply()) Broadcast(*reply);
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -45,17 +46,33 @@ int main() {
   }
 
   tavir::sim::SimBox& box = server.value()->box();
+  const auto waitForLevel = [&](std::uint8_t level, Clock::time_point since) {
+    while (box.State().received[0] != level && Clock::now() - since < std::chrono::seconds(2)) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+  };
+  // Output mode is switched on when the box is recognised, and the box needs its pause after the
+  // switch: one move first, until streaming is steady.
+  console.faders().MoveFader(0, tavir::ScrollCode::ThumbTrack, 255 - 1);
+  waitForLevel(1, Clock::now());
+
+  // Moves land at random points of the box's pass over the universes (a fixed gap would lock onto
+  // the pass and measure one phase of it only).
+  std::mt19937 random(12345);
+  std::uniform_int_distribution<int> gapMicros(5'000, 45'000);
   std::vector<double> latencies;
-  for (int i = 0; i < 200; ++i) {
+  const auto takenBefore = box.State().reportsTaken;
+  const auto measureStart = Clock::now();
+  for (int i = 0; i < 300; ++i) {
     const std::uint8_t level = i % 2 == 0 ? 200 : 50;
     const auto start = Clock::now();
     console.faders().MoveFader(0, tavir::ScrollCode::ThumbTrack, 255 - level);
-    while (box.State().received[0] != level && Clock::now() - start < std::chrono::seconds(1)) {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    latencies.push_back(waitForLevel(level, start));
+    std::this_thread::sleep_for(std::chrono::microseconds(gapMicros(random)));
   }
+  const double reportsPerSecond = static_cast<double>(box.State().reportsTaken - takenBefore) /
+                                  std::chrono::duration<double>(Clock::now() - measureStart).count();
   console.Shutdown();
   server.value()->Stop();
   std::filesystem::remove_all(folder);
@@ -64,7 +81,9 @@ int main() {
   double sum = 0;
   for (double l : latencies) sum += l;
   std::printf("fader move -> level at the simulated box, %zu moves:\n", latencies.size());
-  std::printf("  mean %.2f ms, median %.2f ms, 99th percentile %.2f ms, worst %.2f ms\n", sum / static_cast<double>(latencies.size()),
-              latencies[latencies.size() / 2], latencies[latencies.size() * 99 / 100], latencies.back());
+  std::printf("  mean %.2f ms, median %.2f ms, 99th percentile %.2f ms, worst %.2f ms\n",
+              sum / static_cast<double>(latencies.size()), latencies[latencies.size() / 2],
+              latencies[latencies.size() * 99 / 100], latencies.back());
+  std::printf("  the box took %.0f reports/s (a pass over both universes is 20 reports)\n", reportsPerSecond);
   return 0;
 }
