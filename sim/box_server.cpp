@@ -37,8 +37,8 @@ std::string HexLine(std::int64_t micros, std::span<const std::uint8_t> report) {
 // The wait until `when` for ppoll, to the microsecond: a box on a 1 ms endpoint takes a report every
 // millisecond, not every millisecond plus the rounding of a millisecond timeout.
 timespec TimeoutUntil(Clock::time_point when, Clock::time_point now) {
-  const auto ns = std::clamp<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(when - now).count(), 0,
-                                        60'000'000'000LL);
+  const auto ns = std::clamp<long long>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(when - now).count(), 0, 60'000'000'000LL);
   return timespec{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
 }
 
@@ -62,9 +62,9 @@ Result<std::unique_ptr<BoxServer>> BoxServer::Start(ServerOptions options) {
   if (finalPath.string().size() >= sizeof addr.sun_path || tempPath.string().size() >= sizeof addr.sun_path) {
     return Error{"socket path too long: " + finalPath.string()};
   }
-  auto identity = simlink::BoxIdentity{wire::kVendorId, wire::kProductId, options.identity.version,
-                                       options.identity.manufacturer, options.identity.product,
-                                       options.identity.serial};
+  auto identity = simlink::BoxIdentity{wire::kVendorId,          wire::kProductId,
+                                       options.identity.version, options.identity.manufacturer,
+                                       options.identity.product, options.identity.serial};
   auto hello = simlink::EncodeHello(identity);
   if (!hello) return Error{"identity strings must be single lines of moderate length"};
 
@@ -74,7 +74,8 @@ Result<std::unique_ptr<BoxServer>> BoxServer::Start(ServerOptions options) {
   ::unlink(tempPath.c_str());
   // Bound and listening under a hidden name first, then renamed: a host that sees the socket
   // appear can connect at once.
-  if (::bind(listenFd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd, 16) != 0) {
+  if (::bind(listenFd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(listenFd, 16) != 0) {
     const std::string why = std::strerror(errno);
     ::close(listenFd);
     ::unlink(tempPath.c_str());
@@ -112,7 +113,9 @@ BoxServer::BoxServer(ServerOptions options, int listenFd, int wakeFd, std::FILE*
       wakeFd_(wakeFd),
       dump_(dump) {}
 
-BoxServer::~BoxServer() { Stop(); }
+BoxServer::~BoxServer() {
+  Stop();
+}
 
 void BoxServer::Stop() {
   if (stopped_) return;
