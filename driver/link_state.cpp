@@ -1,10 +1,7 @@
 #include "driver/link_state.h"
 
 #include <poll.h>
-#include <pthread.h>
-#include <sched.h>
 #include <sys/eventfd.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +14,7 @@
 
 #include "common/ansi_codec.h"
 #include "common/maker_identity.h"
+#include "common/thread_priority.h"
 
 namespace tavir::vxusbdmx {
 namespace {
@@ -45,9 +43,29 @@ constexpr std::uint8_t kClockTag[3] = {'R', 'T', 'C'};
 // Commands the output thread sends while in command mode.
 bool IsCommandModeCommand(std::uint8_t command) {
   switch (command) {
-    case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: case 0x66: case 0x67: case 0x68:
-    case 0x69: case 0x6B: case 0x6C: case 0x6D: case 0x6E: case 0x6F: case 0xA5: case 0xA6: case 0xAA:
-    case 0xAB: case 0xAC: case 0xAF: case 0xB0: case 0xBF:
+    case 0x60:
+    case 0x61:
+    case 0x62:
+    case 0x63:
+    case 0x64:
+    case 0x65:
+    case 0x66:
+    case 0x67:
+    case 0x68:
+    case 0x69:
+    case 0x6B:
+    case 0x6C:
+    case 0x6D:
+    case 0x6E:
+    case 0x6F:
+    case 0xA5:
+    case 0xA6:
+    case 0xAA:
+    case 0xAB:
+    case 0xAC:
+    case 0xAF:
+    case 0xB0:
+    case 0xBF:
       return true;
     default:
       return false;
@@ -56,18 +74,6 @@ bool IsCommandModeCommand(std::uint8_t command) {
 
 // Real-time first, then the best nice value the process may take; silently keeps what it has when
 // nothing is allowed.
-void RaiseToHighestPriority() {
-  for (int policy : {SCHED_FIFO, SCHED_RR}) {
-    sched_param param{};
-    param.sched_priority = ::sched_get_priority_max(policy);
-    if (::pthread_setschedparam(::pthread_self(), policy, &param) == 0) return;
-  }
-  const auto tid = static_cast<id_t>(::gettid());
-  for (int nice = -20; nice < 0; ++nice) {
-    if (::setpriority(PRIO_PROCESS, tid, nice) == 0) return;
-  }
-}
-
 std::string ToAnsiField(const std::string& utf8) {
   std::string ansi = Utf8ToAnsi(utf8);
   if (ansi.size() > kMaxIdentityText) return {};
@@ -83,7 +89,9 @@ bool SamePathIgnoringCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && ::strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
 }
 
-void Sleep(int ms) { std::this_thread::sleep_for(milliseconds(ms)); }
+void Sleep(int ms) {
+  std::this_thread::sleep_for(milliseconds(ms));
+}
 
 }  // namespace
 
@@ -99,7 +107,9 @@ LinkState& Link() {
 
 LinkState::LinkState() = default;
 
-LinkState::~LinkState() { Close(); }
+LinkState::~LinkState() {
+  Close();
+}
 
 void LinkState::Wake() {
   { std::lock_guard lock(wakeMutex_); }
@@ -328,7 +338,7 @@ bool LinkState::WriteMainReport(Device* device, int timeoutMs) {
 }
 
 void LinkState::OutputLoop() {
-  RaiseToHighestPriority();
+  RaiseThreadPriority();
   while (stop_.load() == 0) {
     // Odd steps: the mask never repeats on consecutive passes.
     frameMask_ = static_cast<std::uint16_t>(frameMask_ + 0x0123u + ((messageCounter_.load() & 0x7Fu) << 1));
@@ -403,9 +413,17 @@ void LinkState::OutputLoop() {
         if (!pendingCommand_.compare_exchange_strong(command, wire::cmd::kDmxUniverse0)) continue;
         const std::uint16_t fade = sceneFade_.load();
         const std::uint16_t hold = sceneHold_.load();
-        const std::uint8_t payload[] = {'S', 'A', 'V', 'E', 'D', 'M', 'X',
-                                        static_cast<std::uint8_t>(fade & 0xFF), static_cast<std::uint8_t>(fade >> 8),
-                                        static_cast<std::uint8_t>(hold & 0xFF), static_cast<std::uint8_t>(hold >> 8),
+        const std::uint8_t payload[] = {'S',
+                                        'A',
+                                        'V',
+                                        'E',
+                                        'D',
+                                        'M',
+                                        'X',
+                                        static_cast<std::uint8_t>(fade & 0xFF),
+                                        static_cast<std::uint8_t>(fade >> 8),
+                                        static_cast<std::uint8_t>(hold & 0xFF),
+                                        static_cast<std::uint8_t>(hold >> 8),
                                         sceneMode_.load()};
         {
           std::lock_guard report(reportMutex_);
@@ -557,8 +575,8 @@ int LinkState::SetDmxUx(std::uint8_t universe, const std::uint8_t* data) {
 }
 
 void LinkState::GetDmxBlock(std::uint8_t* dst, int start, int end) {
-  if (dst == nullptr || static_cast<long long>(start) + end > static_cast<long long>(kUniverse) || start < 0 ||
-      start >= end) {
+  if (dst == nullptr || static_cast<long long>(start) + end > static_cast<long long>(kUniverse) ||
+      start < 0 || start >= end) {
     return;
   }
   std::lock_guard lock(universeMutex_);
@@ -632,8 +650,20 @@ int LinkState::HardCommand(std::uint8_t* buffer, int param, int code) {
   };
   // Codes that read or fill the caller's buffer do nothing without one.
   switch (code) {
-    case 6: case 23: case 30: case 31: case 40: case 41: case 106: case 110: case 112: case 201: case 203:
-    case 204: case 301: case 303:
+    case 6:
+    case 23:
+    case 30:
+    case 31:
+    case 40:
+    case 41:
+    case 106:
+    case 110:
+    case 112:
+    case 201:
+    case 203:
+    case 204:
+    case 301:
+    case 303:
       if (buffer == nullptr) return kNothing;
       break;
     default:
@@ -717,7 +747,10 @@ int LinkState::HardCommand(std::uint8_t* buffer, int param, int code) {
       Wake();
       Sleep(30);
       return kNothing;
-    case 102: case 103: case 104: case 105:
+    case 102:
+    case 103:
+    case 104:
+    case 105:
       Send(static_cast<std::uint8_t>(wire::cmd::kWirelessOn + (code - 102)));
       return kNothing;
     case 106:

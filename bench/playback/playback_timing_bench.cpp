@@ -3,17 +3,23 @@
 // and the CPU the engine and worker use while a program plays. Run by hand:
 //   build/bench/playback_timing_bench
 // Counters: err_mean_ms / err_worst_ms (duration - nominal), jitter_p99_ms (|tick interval -
-// period|), cpu_percent (process CPU time over wall time while playing).
+// period|), late_p99_ms / late_max_ms (how long after its deadline, start + k periods, each tick
+// ran), steal_ms (time the virtual machine's host kept its processors away while the benchmark
+// ran, from /proc/stat: late ticks on an otherwise idle machine line up with it), cpu_percent (process CPU
+// time over wall time while playing).
 
 #include <benchmark/benchmark.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,7 +33,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 // The production clock with a time stamp taken as each tick runs.
 class StampingTimer final : public TimerService {
@@ -48,9 +56,20 @@ class StampingTimer final : public TimerService {
   PeriodicClock clock_;
 };
 
+// Steal time of all processors so far, in ms; 0 where the system does not report it.
+double MachineStealMs() {
+  std::ifstream stat("/proc/stat");
+  std::string cpu;
+  double fields[8] = {};
+  if (!(stat >> cpu) || cpu != "cpu") return 0;
+  for (double& f : fields) stat >> f;
+  return fields[7] * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 struct Stats {
   std::vector<double> errors;
   std::vector<double> jitter;
+  std::vector<double> lateness;
   void Report(benchmark::State& state) {
     double sum = 0, worst = 0;
     for (double e : errors) {
@@ -62,15 +81,21 @@ struct Stats {
     state.counters["err_worst_ms"] = worst;
     state.counters["jitter_p99_ms"] =
         jitter.empty() ? 0 : jitter[std::min(jitter.size() - 1, jitter.size() * 99 / 100)];
+    std::sort(lateness.begin(), lateness.end());
+    state.counters["late_p99_ms"] =
+        lateness.empty() ? 0 : lateness[std::min(lateness.size() - 1, lateness.size() * 99 / 100)];
+    state.counters["late_max_ms"] = lateness.empty() ? 0 : lateness.back();
     state.counters["runs"] = static_cast<double>(errors.size());
   }
 };
 
-void AddJitter(Stats& stats, const std::vector<Clock::time_point>& stamps, Clock::time_point start, double periodMs) {
+void AddJitter(Stats& stats, const std::vector<Clock::time_point>& stamps, Clock::time_point start,
+               double periodMs) {
   Clock::time_point previous = start;
-  for (const auto& t : stamps) {
-    stats.jitter.push_back(std::fabs(Ms(t - previous) - periodMs));
-    previous = t;
+  for (std::size_t k = 0; k < stamps.size(); ++k) {
+    stats.jitter.push_back(std::fabs(Ms(stamps[k] - previous) - periodMs));
+    stats.lateness.push_back(Ms(stamps[k] - start) - static_cast<double>(k + 1) * periodMs);
+    previous = stamps[k];
   }
 }
 
@@ -80,6 +105,7 @@ void BM_Fade(benchmark::State& state) {
   WakeablePacer pacer;
   FadeClock fade(timer, pacer);
   Stats stats;
+  const double steal0 = MachineStealMs();
   for (auto _ : state) {
     timer.stamps().clear();
     const Clock::time_point start = Clock::now();
@@ -93,6 +119,7 @@ void BM_Fade(benchmark::State& state) {
     state.SetIterationTime(Ms(end - start) / 1000.0);
   }
   stats.Report(state);
+  state.counters["steal_ms"] = MachineStealMs() - steal0;
   state.counters["nominal_ms"] = fade.fractionalMode() ? fadeTime * 10.0 : 255.0 * fade.periodMs();
 }
 BENCHMARK(BM_Fade)->Arg(30)->Arg(100)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -104,6 +131,7 @@ void BM_Hold(benchmark::State& state) {
   WakeablePacer pacer;
   FadeClock fade(timer, pacer);
   Stats stats;
+  const double steal0 = MachineStealMs();
   for (auto _ : state) {
     timer.stamps().clear();
     const Clock::time_point start = Clock::now();
@@ -115,6 +143,7 @@ void BM_Hold(benchmark::State& state) {
     state.SetIterationTime(Ms(end - start) / 1000.0);
   }
   stats.Report(state);
+  state.counters["steal_ms"] = MachineStealMs() - steal0;
   state.counters["nominal_ms"] = holdTime * 10.0 - 2;
 }
 BENCHMARK(BM_Hold)->Arg(100)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -138,8 +167,12 @@ class SilentPort final : public OperatorPort {
  public:
   void Message(const std::string&, const std::string&) override {}
   bool Ask(const std::string&, const std::string&) override { return false; }
-  std::optional<std::filesystem::path> ChooseOpenFile(const FileDialogRequest&) override { return std::nullopt; }
-  std::optional<std::filesystem::path> ChooseSaveFile(const FileDialogRequest&) override { return std::nullopt; }
+  std::optional<std::filesystem::path> ChooseOpenFile(const FileDialogRequest&) override {
+    return std::nullopt;
+  }
+  std::optional<std::filesystem::path> ChooseSaveFile(const FileDialogRequest&) override {
+    return std::nullopt;
+  }
   int ChooseSaveUniverses(int initial) override { return initial; }
 };
 

@@ -1,5 +1,7 @@
 #include "console/core/periodic_clock.h"
 
+#include "common/thread_priority.h"
+
 namespace tavir {
 namespace {
 
@@ -46,6 +48,8 @@ void PeriodicClock::Kill() {
 }
 
 void PeriodicClock::Run() {
+  // Just under the driver's output thread: fades are timed here, the frames go out there.
+  RaiseThreadPriority(1);
   std::unique_lock lock(mutex_);
   while (!stopping_) {
     if (!armed_) {
