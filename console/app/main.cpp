@@ -100,6 +100,6 @@ int main(int argc, char** argv) {
     std::string error;
     if (!control->Listen(error)) std::cerr << "tavir: external control is off: " << error << "\n";
   }
-  window.show();
+  window.ShowOpening();
   return QApplication::exec();
 }

@@ -19,6 +19,7 @@
 
 #include "console/ui/scroll_action.h"
 #include "console/ui/skin.h"
+#include "console/ui/window_images.h"
 #include "ui_common/channel_icons.h"
 
 namespace tavir {
@@ -162,6 +163,7 @@ QWidget* FaderPanel::BuildMaster() {
   allOn_ = new QPushButton(QStringLiteral("ALL-->255"));
   allOff_ = new QPushButton(QStringLiteral("ALL-->0"));
   blackout_ = new QPushButton(QStringLiteral("黑场"));
+  blackout_->setIcon(ButtonIcon(ButtonImage::Blackout));
   connect(allOn_, &QPushButton::clicked, this, [this] {
     console_.pump().SetAllLevels(255);
     console_.faders().Refresh();

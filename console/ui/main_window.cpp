@@ -15,17 +15,22 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStyle>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "console/core/control_message.h"
 #include "console/core/scene_time.h"
 #include "console/core/setting_keys.h"
+#include "console/ui/banner_widget.h"
 #include "console/ui/fader_panel.h"
 #include "console/ui/fixture_menus.h"
 #include "console/ui/scene_grid_view.h"
 #include "console/ui/tool_windows.h"
+#include "console/ui/window_animation.h"
+#include "console/ui/window_images.h"
+#include "console/ui/window_scroller.h"
 #include "ui_common/qt_operator_port.h"
 
 namespace tavir {
@@ -36,6 +41,10 @@ constexpr const char* kProgramName = "TAVIR";
 constexpr const char* kVersion = "V3.3.2.6";
 constexpr const char* kCloseQuestion = "请先保存编辑过的程序，再关闭！是否关闭程序？";
 constexpr const char* kFixedModeNextStart = "下次打开窗体 生效 !";
+// The frame can be dragged down to this size whatever the contents need.
+constexpr QSize kSmallestFrame{280, 250};
+// After the closing "Stop" the worker gets this long to settle before the window goes.
+constexpr int kStopSettleMs = 100;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -43,6 +52,13 @@ QPushButton* Button(const QString& text, bool enabled = true) {
   auto* button = new QPushButton(text);
   button->setEnabled(enabled);
   button->setFocusPolicy(Qt::NoFocus);
+  return button;
+}
+
+QPushButton* Button(const QString& text, ButtonImage image, bool enabled = true) {
+  QPushButton* button = Button(text, enabled);
+  button->setIcon(ButtonIcon(image));
+  button->setIconSize(QSize(kButtonIconPixels, kButtonIconPixels));
   return button;
 }
 
@@ -62,19 +78,28 @@ CVxUSBDMXDlg::CVxUSBDMXDlg(std::filesystem::path programFolder, DmxDevice& devic
 
   setWindowTitle(QStringLiteral("%1       DMX%2").arg(QLatin1String(kProgramName)).arg(instanceNumber));
   setObjectName(QStringLiteral("CVxUSBDMXDlg"));
+  setWindowIcon(ProgramIcon());
+  animation_ = new WindowAnimation(this);
   auto* central = new QWidget;
   central->setObjectName(QStringLiteral("centralArea"));
-  auto* layout = new QVBoxLayout(central);
+  auto* outer = new QVBoxLayout(central);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  outer->addWidget(BuildTopRow());
+  auto* layout = new QVBoxLayout;
   layout->setContentsMargins(6, 4, 6, 4);
-  layout->addWidget(BuildTopRow());
+  outer->addLayout(layout, 1);
   faderPanel_ = new FaderPanel(*console_);
   layout->addWidget(faderPanel_);
   layout->addWidget(BuildProgramming());
   grid_ = new SceneGridView(*console_);
   layout->addWidget(grid_, 1);
   layout->addWidget(BuildBottom());
-  setCentralWidget(central);
+  scroller_ = new WindowScroller(central);
+  setCentralWidget(scroller_);
+  setMinimumSize(kSmallestFrame);
   BuildMenus();
+  ApplyCursors();
 
   connect(faderPanel_, &FaderPanel::firstChannelChanged, grid_, &SceneGridView::AlignWithFaders);
   connect(grid_->gridModel(), &SceneGridModel::commitRequested, this, [this] { console_->editor().PerformPendingCommit(); },
@@ -94,7 +119,12 @@ CVxUSBDMXDlg::CVxUSBDMXDlg(std::filesystem::path programFolder, DmxDevice& devic
   statusTimer_ = new QTimer(this);
   connect(statusTimer_, &QTimer::timeout, this, [this] { console_->statusPoll().Tick(isMinimized()); });
   statusTimer_->start(kStatusPeriodMs);
-  resize(1366, 740);
+  resize(kOpeningSize);
+  if (console_->settings().ReadString(kSetupSection, "WINDOWSIZE", "") == "1") scroller_->EnableScrollBars();
+}
+
+void CVxUSBDMXDlg::ShowOpening() {
+  animation_->Open(kOpeningSize);
 }
 
 CVxUSBDMXDlg::~CVxUSBDMXDlg() {
@@ -109,27 +139,37 @@ void CVxUSBDMXDlg::OnWindowThread(Fn&& fn) {
 }
 
 QWidget* CVxUSBDMXDlg::BuildTopRow() {
-  auto* row = new QWidget;
+  auto* row = new BannerWidget;
   auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setContentsMargins(6, 4, 6, 4);
   auto* banner = new QLabel(QStringLiteral("TAVIR  DMX512"));
   banner->setStyleSheet(QStringLiteral("font-size: 18pt; font-weight: bold; color: rgb(255, 0, 0);"));
   layout->addWidget(banner);
   layout->addStretch(1);
   auto* tools = new ToolWindows(*console_, *port_, this, [this] { return faderPanel_; });
-  const std::initializer_list<std::pair<const char*, void (ToolWindows::*)()>> toolButtons = {
-      {"选灯组控", &ToolWindows::ShowSelection}, {" XY控制", &ToolWindows::ShowXy},
-      {"RGB控制", &ToolWindows::ShowRgb}, {"通道集控", &ToolWindows::ShowGroups}};
-  for (const auto& [text, show] : toolButtons) {
-    QPushButton* button = Button(Q(text));
-    connect(button, &QPushButton::clicked, tools, show);
+  struct ToolButton {
+    const char* text;
+    std::optional<ButtonImage> image;
+    void (ToolWindows::*show)();
+  };
+  const std::initializer_list<ToolButton> toolButtons = {
+      {"选灯组控", ButtonImage::FixtureSelection, &ToolWindows::ShowSelection},
+      {" XY控制", std::nullopt, &ToolWindows::ShowXy},
+      {"RGB控制", ButtonImage::Rgb, &ToolWindows::ShowRgb},
+      {"通道集控", std::nullopt, &ToolWindows::ShowGroups}};
+  for (const ToolButton& tool : toolButtons) {
+    QPushButton* button = tool.image ? Button(Q(tool.text), *tool.image) : Button(Q(tool.text));
+    connect(button, &QPushButton::clicked, tools, tool.show);
     layout->addWidget(button);
   }
-  auto* visualiser = Button(QStringLiteral(" 3D模拟"));
+  auto* visualiser = Button(QStringLiteral(" 3D模拟"), ButtonImage::Visualiser);
   connect(visualiser, &QPushButton::clicked, this, [this] { console_->visualiser().ToggleFeed(); });
   layout->addWidget(visualiser);
-  for (const char* text : {"播控列表", "无线设置"}) layout->addWidget(Button(Q(text), false));
-  auto* about = Button(QStringLiteral("关于"));
+  // The show list window is not built yet.
+  showList_ = Button(QStringLiteral("播控列表"), ButtonImage::ShowList, false);
+  layout->addWidget(showList_);
+  layout->addWidget(Button(QStringLiteral("无线设置"), ButtonImage::Wireless, false));
+  auto* about = Button(QStringLiteral("关于"), ButtonImage::About);
   connect(about, &QPushButton::clicked, this, &CVxUSBDMXDlg::ShowAbout);
   layout->addWidget(about);
   return row;
@@ -141,8 +181,8 @@ QWidget* CVxUSBDMXDlg::BuildProgramming() {
   layout->setContentsMargins(0, 0, 0, 0);
   ProgramEditor& editor = console_->editor();
 
-  insert_ = Button(QStringLiteral("插入场景"));
-  delete_ = Button(QStringLiteral("删除场景"));
+  insert_ = Button(QStringLiteral("插入场景"), ButtonImage::InsertScene);
+  delete_ = Button(QStringLiteral("删除场景"), ButtonImage::DeleteScene);
   connect(insert_, &QPushButton::clicked, this, [&editor] { editor.InsertScene(); });
   connect(delete_, &QPushButton::clicked, this, [&editor] { editor.DeleteScene(); });
   fadersEditScene_ = new QCheckBox(QStringLiteral("推杆修改列表场景"));
@@ -171,9 +211,9 @@ QWidget* CVxUSBDMXDlg::BuildProgramming() {
 
   auto* playback = new QGroupBox(QStringLiteral("调试程序控制"));
   auto* playLayout = new QGridLayout(playback);
-  play_ = Button(QStringLiteral("播放场景"));
-  pause_ = Button(QStringLiteral("暂停"), false);
-  stop_ = Button(QStringLiteral("停止"), false);
+  play_ = Button(QStringLiteral("播放场景"), ButtonImage::Play);
+  pause_ = Button(QStringLiteral("暂停"), ButtonImage::Pause, false);
+  stop_ = Button(QStringLiteral("停止"), ButtonImage::Stop, false);
   PlaybackEngine& engine = console_->engine();
   connect(play_, &QPushButton::clicked, this, [&engine] { engine.Play(); });
   connect(pause_, &QPushButton::clicked, this, [&engine] { engine.Pause(); });
@@ -201,14 +241,14 @@ QWidget* CVxUSBDMXDlg::BuildProgramming() {
 
   auto* files = new QVBoxLayout;
   auto* editList = Button(QStringLiteral("编辑列表"), false);
-  open_ = Button(QStringLiteral("打开程序"));
-  save_ = Button(QStringLiteral("保存程序"));
+  open_ = Button(QStringLiteral("打开程序"), ButtonImage::OpenProgram);
+  save_ = Button(QStringLiteral("保存程序"), ButtonImage::SaveProgram);
   connect(open_, &QPushButton::clicked, this, [this] { console_->files().OpenProgramCommand(); });
   connect(save_, &QPushButton::clicked, this, [this] { console_->files().SaveProgramCommand(); });
   files->addWidget(editList);
   files->addWidget(open_);
   files->addWidget(save_);
-  files->addWidget(Button(QStringLiteral("下载场景"), false));
+  files->addWidget(Button(QStringLiteral("下载场景"), ButtonImage::DownloadScenes, false));
   layout->addLayout(files);
   layout->addStretch(1);
   return row;
@@ -250,7 +290,8 @@ QWidget* CVxUSBDMXDlg::BuildBottom() {
   statusText_->setReadOnly(true);
   statusText_->setMinimumWidth(320);
   statusIcon_ = new QLabel;
-  statusIcon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(20, 20));
+  statusIcon_->setObjectName(QStringLiteral("statusIcon"));
+  statusIcon_->setPixmap(StatusPixmap(false));
   modeLabel_ = new QLabel(QStringLiteral("DMX-->OUT模式！"));
   statusLayout->addWidget(statusIcon_, 0, 0);
   statusLayout->addWidget(modeLabel_, 0, 1);
@@ -321,13 +362,23 @@ void CVxUSBDMXDlg::BuildMenus() {
     (void)console_->settings().WriteString(kSetupSection, "WINDOWSIZE", "0");
     port_->Message(kFixedModeNextStart, kProgramName);
   });
-  view->addAction(QStringLiteral("可调窗体(&S)"), this, [this] {
-    (void)console_->settings().WriteString(kSetupSection, "WINDOWSIZE", "1");
-  });
+  view->addAction(QStringLiteral("可调窗体(&S)"), this, &CVxUSBDMXDlg::SetResizableMode);
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("帮助？(&H)"));
   help->addAction(QStringLiteral("关于(&A)"), this, &CVxUSBDMXDlg::ShowAbout);
   help->addAction(QStringLiteral("使用帮助(&U)"), this, &CVxUSBDMXDlg::ShowAbout);
+}
+
+void CVxUSBDMXDlg::SetResizableMode() {
+  (void)console_->settings().WriteString(kSetupSection, "WINDOWSIZE", "1");
+  scroller_->EnableScrollBars();
+}
+
+void CVxUSBDMXDlg::ApplyCursors() {
+  setCursor(WindowCursor());
+  const QCursor control = ControlCursor();
+  for (auto* button : findChildren<QAbstractButton*>()) button->setCursor(control);
+  for (auto* bar : findChildren<QScrollBar*>()) bar->setCursor(control);
 }
 
 void CVxUSBDMXDlg::SetSkin(Skin skin) {
@@ -340,9 +391,16 @@ void CVxUSBDMXDlg::ShowAbout() {
   QDialog about(this);
   about.setWindowTitle(QStringLiteral("关于TAVIR"));
   auto* layout = new QVBoxLayout(&about);
-  auto* logo = new QLabel(QStringLiteral("TAVIR"));
-  logo->setStyleSheet(QStringLiteral("font-size: 24pt; font-weight: bold; color: rgb(255, 0, 0);"));
-  layout->addWidget(logo, 0, Qt::AlignHCenter);
+  auto* top = new QHBoxLayout;
+  auto* icon = new QLabel;
+  icon->setObjectName(QStringLiteral("programIcon"));
+  icon->setPixmap(ProgramIcon().pixmap(48, 48));
+  top->addWidget(icon, 0, Qt::AlignTop);
+  auto* logo = new QLabel;
+  logo->setObjectName(QStringLiteral("logo"));
+  logo->setPixmap(LogoPixmap());
+  top->addWidget(logo, 1, Qt::AlignHCenter);
+  layout->addLayout(top);
   layout->addWidget(new QLabel(QStringLiteral("%1 %2").arg(QLatin1String(kProgramName), QLatin1String(kVersion))));
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
   buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
@@ -364,14 +422,28 @@ bool CVxUSBDMXDlg::ExternalCommand(const std::string& word) {
 }
 
 void CVxUSBDMXDlg::closeEvent(QCloseEvent* event) {
-  if (!closeConfirmed_ && !port_->Ask(kCloseQuestion, windowTitle().toStdString())) {
+  if (!closeConfirmed_) {
+    // The close box: ask, stop, let the window shrink away; the close that follows is confirmed.
     event->ignore();
+    if (closing_ || !port_->Ask(kCloseQuestion, windowTitle().toStdString())) return;
+    closing_ = true;
+    console_->engine().Stop();
+    QTimer::singleShot(kStopSettleMs, this, &CVxUSBDMXDlg::CloseAnimated);
     return;
   }
+  animation_->Stop();
   console_->engine().Stop();
   statusTimer_->stop();
   console_->Shutdown();
   event->accept();
+}
+
+void CVxUSBDMXDlg::CloseAnimated() {
+  if (!isVisible()) return;  // closed without the question in the meantime
+  animation_->Close([this] {
+    closeConfirmed_ = true;
+    close();
+  });
 }
 
 bool CVxUSBDMXDlg::HandleKey(int key) {
@@ -391,6 +463,9 @@ bool CVxUSBDMXDlg::HandleKey(int key) {
       return true;
     case Qt::Key_C:
       showMinimized();
+      return true;
+    case Qt::Key_W:
+      showList_->click();  // nothing while the button is disabled
       return true;
     case Qt::Key_F2:
       if (modes.IsStopped()) console_->editor().InsertScene();
@@ -430,7 +505,7 @@ bool CVxUSBDMXDlg::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     const bool inWindow = widget != nullptr && widget->window() == this;
     const bool typingInGrid = console_->modes().gridEditMode.load() && grid_->isAncestorOf(widget);
-    const bool letter = key->key() == Qt::Key_Space || key->key() == Qt::Key_C;
+    const bool letter = key->key() == Qt::Key_Space || key->key() == Qt::Key_C || key->key() == Qt::Key_W;
     if (inWindow && !(typingInGrid && letter) && !key->isAutoRepeat() && HandleKey(key->key())) return true;
   }
   return QMainWindow::eventFilter(watched, event);
@@ -516,10 +591,7 @@ void CVxUSBDMXDlg::StatusTextChanged(const std::string& text) {
 }
 
 void CVxUSBDMXDlg::ConnectionIconChanged(bool connected) {
-  OnWindowThread([this, connected] {
-    statusIcon_->setPixmap(
-        style()->standardIcon(connected ? QStyle::SP_DialogApplyButton : QStyle::SP_MessageBoxWarning).pixmap(20, 20));
-  });
+  OnWindowThread([this, connected] { statusIcon_->setPixmap(StatusPixmap(connected)); });
 }
 
 void CVxUSBDMXDlg::ModeLabelChanged(const std::string& text) {

@@ -20,6 +20,8 @@ namespace tavir {
 
 class FaderPanel;
 class SceneGridView;
+class WindowAnimation;
+class WindowScroller;
 
 // The console's main window: the fader desk, the programming and playback controls, the scene grid,
 // the status fields and the menus, over one Console that lives as long as the window.
@@ -32,9 +34,17 @@ class CVxUSBDMXDlg : public QMainWindow, private ConsoleEvents, private ProgramF
                OperatorPort* port = nullptr);
   ~CVxUSBDMXDlg() override;
 
+  // The size the window opens at.
+  static constexpr QSize kOpeningSize{1366, 740};
+
+  // Centres the window and shows it growing out of its centre.
+  void ShowOpening();
+
   Console& console() { return *console_; }
   FaderPanel* faderPanel() const { return faderPanel_; }
   SceneGridView* grid() const { return grid_; }
+  WindowAnimation& animation() const { return *animation_; }
+  WindowScroller* scroller() const { return scroller_; }
   Skin skin() const { return skin_; }
   void SetSkin(Skin skin);
   // Closes without the question, as "退出(&X)" does.
@@ -75,6 +85,9 @@ class CVxUSBDMXDlg : public QMainWindow, private ConsoleEvents, private ProgramF
   QWidget* BuildProgramming();
   QWidget* BuildBottom();
   void BuildMenus();
+  void SetResizableMode();
+  void ApplyCursors();
+  void CloseAnimated();
   bool HandleKey(int key);
   void ShowAbout();
   void ShowProgramInfo();
@@ -86,8 +99,11 @@ class CVxUSBDMXDlg : public QMainWindow, private ConsoleEvents, private ProgramF
   std::unique_ptr<Console> console_;
   Skin skin_ = Skin::Black;
   bool closeConfirmed_ = false;
+  bool closing_ = false;
   std::atomic<bool> faderRefreshQueued_{false};
 
+  WindowAnimation* animation_ = nullptr;
+  WindowScroller* scroller_ = nullptr;
   FaderPanel* faderPanel_ = nullptr;
   SceneGridView* grid_ = nullptr;
   QPushButton* insert_ = nullptr;
@@ -97,6 +113,7 @@ class CVxUSBDMXDlg : public QMainWindow, private ConsoleEvents, private ProgramF
   QPushButton* stop_ = nullptr;
   QPushButton* open_ = nullptr;
   QPushButton* save_ = nullptr;
+  QPushButton* showList_ = nullptr;
   QComboBox* holdList_ = nullptr;
   QComboBox* fadeList_ = nullptr;
   QCheckBox* fadersEditScene_ = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -11,36 +12,15 @@
 
 #include "console/ui/fader_panel.h"
 #include "console/ui/scene_grid_view.h"
-#include "tests/console/core/fake_dmx_device.h"
-#include "tests/support/scripted_operator.h"
-#include "tests/support/temp_dir.h"
+#include "tests/console/ui/main_window_fixture.h"
 
 namespace tavir {
 namespace {
 
-using testing::TempDir;
-
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public testing::MainWindowFixture {
  protected:
-  TempDir folder;
-  testing::FakeDmxDevice device;
-  testing::ScriptedOperator port;
-  std::unique_ptr<CVxUSBDMXDlg> window;
-
-  void SetUp() override {
-    device.SetConnected(true);
-    window = std::make_unique<CVxUSBDMXDlg>(folder.path(), device, 1, &port);
-    window->show();
-  }
-  void TearDown() override {
-    window->ExitWithoutQuestion();
-    window.reset();
-  }
-
   FaderPanel& faders() { return *window->faderPanel(); }
-  Console& console() { return window->console(); }
   std::uint8_t Output(int universe, int channel) { return console().show().outputUniverses()[universe][channel]; }
-  void Key(int key) { QTest::keyClick(window.get(), static_cast<Qt::Key>(key)); }
 };
 
 TEST_F(MainWindowTest, FirstStartWritesTheDefaultsAndShowsChannelsOneTo32) {
@@ -181,14 +161,37 @@ TEST_F(MainWindowTest, SkinsAreStored) {
   EXPECT_TRUE(window->styleSheet().contains(QStringLiteral("#ccff99")));
 }
 
-TEST_F(MainWindowTest, ClosingAsksFirst) {
-  port.QueueAsk(false);
-  EXPECT_FALSE(window->close());
-  EXPECT_EQ(port.Questions(), std::vector<std::string>{"请先保存编辑过的程序，再关闭！是否关闭程序？"});
-  EXPECT_EQ(port.Events().back().caption, window->windowTitle().toStdString());
-  port.QueueAsk(true);
-  EXPECT_TRUE(window->close());
-  EXPECT_TRUE(std::filesystem::exists(folder / "TR-Chases" / "Scene_ChVal.dmx"));
+TEST_F(MainWindowTest, CMinimisesTheWindow) {
+  ASSERT_FALSE(window->isMinimized());
+  Key(Qt::Key_C);
+  EXPECT_TRUE(window->isMinimized());
+  EXPECT_TRUE(console().status().windowMinimised) << "the status poll knows the window is minimised";
+}
+
+TEST_F(MainWindowTest, WDoesNothingWhileTheShowListIsNotThere) {
+  QAbstractButton* showList = ButtonWithText(QStringLiteral("播控列表"));
+  ASSERT_NE(showList, nullptr);
+  ASSERT_FALSE(showList->isEnabled());
+  const Qt::WindowStates state = window->windowState();
+  const auto before = QApplication::topLevelWidgets().size();
+  Key(Qt::Key_W);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window->windowState(), state);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  int visibleWindows = 0;
+  for (QWidget* widget : QApplication::topLevelWidgets()) visibleWindows += widget->isVisible() ? 1 : 0;
+  EXPECT_EQ(visibleWindows, 1) << "no window opened";
+  EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
+  EXPECT_TRUE(port.Events().empty());
+
+  // W stands for the button: once the button works, so does the key.
+  int clicks = 0;
+  QObject::connect(showList, &QAbstractButton::clicked, window.get(), [&clicks] { ++clicks; });
+  showList->setEnabled(true);
+  Key(Qt::Key_W);
+  EXPECT_EQ(clicks, 1);
+  showList->setEnabled(false);
 }
 
 }  // namespace
