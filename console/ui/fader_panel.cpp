@@ -159,6 +159,7 @@ QWidget* FaderPanel::BuildMaster() {
   masterEnable_ = new QCheckBox(QStringLiteral("使能总控"));
   connect(masterEnable_, &QCheckBox::toggled, this, [this](bool on) { console_.pump().SetMasterEnabled(on); });
   layout->addWidget(masterEnable_, 3, 0);
+  layout->setRowStretch(1, 1);  // the master fader takes the height the channel faders have
 
   allOn_ = new QPushButton(QStringLiteral("ALL-->255"));
   allOff_ = new QPushButton(QStringLiteral("ALL-->0"));

@@ -144,6 +144,9 @@ QWidget* CVxUSBDMXDlg::BuildTopRow() {
   layout->setContentsMargins(6, 4, 6, 4);
   auto* banner = new QLabel(QStringLiteral("TAVIR  DMX512"));
   banner->setStyleSheet(QStringLiteral("font-size: 18pt; font-weight: bold; color: rgb(255, 0, 0);"));
+  auto* icon = new QLabel;
+  icon->setPixmap(ProgramIcon().pixmap(28, 28));
+  layout->addWidget(icon);
   layout->addWidget(banner);
   layout->addStretch(1);
   auto* tools = new ToolWindows(*console_, *port_, this, [this] { return faderPanel_; });
