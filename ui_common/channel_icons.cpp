@@ -1,8 +1,6 @@
 #include "ui_common/channel_icons.h"
 
-#include <QGuiApplication>
-#include <QPainter>
-#include <QSvgRenderer>
+#include "ui_common/svg_pixmap.h"
 
 // The resources live in a static library; without an explicit init the linker may drop them.
 static void InitChannelIconResources() {
@@ -21,16 +19,8 @@ QPixmap ChannelIconPixmap(ChannelIcon icon, int pixels) {
   static const bool initialised = (InitChannelIconResources(), true);
   (void)initialised;
   const QString resource = ChannelIconResource(icon);
-  if (resource.isEmpty() || pixels <= 0) return {};
-  QSvgRenderer renderer(resource);
-  if (!renderer.isValid()) return {};
-  const qreal ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
-  QPixmap pixmap(QSize(pixels, pixels) * ratio);
-  pixmap.setDevicePixelRatio(ratio);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  renderer.render(&painter, QRectF(0, 0, pixels, pixels));
-  return pixmap;
+  if (resource.isEmpty()) return {};
+  return RenderSvgPixmap(resource, pixels, pixels);
 }
 
 QIcon ChannelIconImage(ChannelIcon icon) {

@@ -1,8 +1,9 @@
 #include "console/ui/window_images.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QSvgRenderer>
+
+#include "ui_common/svg_pixmap.h"
 
 // The resources live in a static library; without an explicit init the linker may drop them.
 static void InitWindowImageResources() {
@@ -21,10 +22,6 @@ constexpr QPoint kControlCursorHotSpot{12, 2};
 void EnsureResources() {
   static const bool initialised = (InitWindowImageResources(), true);
   (void)initialised;
-}
-
-qreal PixelRatio() {
-  return qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
 }
 
 QCursor SvgCursor(const char* name, QPoint hotSpot) {
@@ -76,16 +73,7 @@ QString ButtonImageResource(ButtonImage image) {
 
 QPixmap SvgPixmap(const QString& resource, int width, int height) {
   EnsureResources();
-  if (width <= 0 || height <= 0) return {};
-  QSvgRenderer renderer(resource);
-  if (!renderer.isValid()) return {};
-  const qreal ratio = PixelRatio();
-  QPixmap pixmap(QSize(width, height) * ratio);
-  pixmap.setDevicePixelRatio(ratio);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  renderer.render(&painter, QRectF(0, 0, width, height));
-  return pixmap;
+  return RenderSvgPixmap(resource, width, height);
 }
 
 QIcon ButtonIcon(ButtonImage image) {
