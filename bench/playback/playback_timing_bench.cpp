@@ -5,8 +5,10 @@
 // Counters: err_mean_ms / err_worst_ms (duration - nominal), jitter_p99_ms (|tick interval -
 // period|), late_p99_ms / late_max_ms (how long after its deadline, start + k periods, each tick
 // ran), steal_ms (time the virtual machine's host kept its processors away while the benchmark
-// ran, from /proc/stat: late ticks on an otherwise idle machine line up with it), cpu_percent (process CPU
-// time over wall time while playing).
+// ran, from /proc/stat), the same figures as clean_* over the runs without any steal time, and
+// cpu_percent (process CPU time over wall time while playing). BM_PlatformTimerFloor is the
+// machine's own limit, a bare real-time thread sleeping to absolute deadlines: on a shared virtual
+// machine its late ticks bound what the clock can reach.
 
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -23,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/thread_priority.h"
 #include "console/core/console_worker.h"
 #include "console/core/fade_clock.h"
 #include "console/core/periodic_clock.h"
@@ -66,87 +69,150 @@ double MachineStealMs() {
   return fields[7] * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
+double Percentile99(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1, values.size() * 99 / 100)];
+}
+
 struct Stats {
   std::vector<double> errors;
   std::vector<double> jitter;
   std::vector<double> lateness;
-  void Report(benchmark::State& state) {
+
+  void Add(double errorMs, const std::vector<Clock::time_point>& stamps, Clock::time_point start,
+           double periodMs) {
+    errors.push_back(errorMs);
+    Clock::time_point previous = start;
+    for (std::size_t k = 0; k < stamps.size(); ++k) {
+      jitter.push_back(std::fabs(Ms(stamps[k] - previous) - periodMs));
+      lateness.push_back(Ms(stamps[k] - start) - static_cast<double>(k + 1) * periodMs);
+      previous = stamps[k];
+    }
+  }
+
+  void Report(benchmark::State& state, const std::string& prefix) const {
     double sum = 0, worst = 0;
     for (double e : errors) {
       sum += e;
       if (std::fabs(e) > std::fabs(worst)) worst = e;
     }
-    std::sort(jitter.begin(), jitter.end());
-    state.counters["err_mean_ms"] = errors.empty() ? 0 : sum / static_cast<double>(errors.size());
-    state.counters["err_worst_ms"] = worst;
-    state.counters["jitter_p99_ms"] =
-        jitter.empty() ? 0 : jitter[std::min(jitter.size() - 1, jitter.size() * 99 / 100)];
-    std::sort(lateness.begin(), lateness.end());
-    state.counters["late_p99_ms"] =
-        lateness.empty() ? 0 : lateness[std::min(lateness.size() - 1, lateness.size() * 99 / 100)];
-    state.counters["late_max_ms"] = lateness.empty() ? 0 : lateness.back();
-    state.counters["runs"] = static_cast<double>(errors.size());
+    state.counters[prefix + "err_mean_ms"] = errors.empty() ? 0 : sum / static_cast<double>(errors.size());
+    state.counters[prefix + "err_worst_ms"] = worst;
+    state.counters[prefix + "jitter_p99_ms"] = Percentile99(jitter);
+    state.counters[prefix + "late_p99_ms"] = Percentile99(lateness);
+    state.counters[prefix + "late_max_ms"] =
+        lateness.empty() ? 0 : *std::max_element(lateness.begin(), lateness.end());
+    state.counters[prefix + "runs"] = static_cast<double>(errors.size());
   }
 };
 
-void AddJitter(Stats& stats, const std::vector<Clock::time_point>& stamps, Clock::time_point start,
-               double periodMs) {
-  Clock::time_point previous = start;
-  for (std::size_t k = 0; k < stamps.size(); ++k) {
-    stats.jitter.push_back(std::fabs(Ms(stamps[k] - previous) - periodMs));
-    stats.lateness.push_back(Ms(stamps[k] - start) - static_cast<double>(k + 1) * periodMs);
-    previous = stamps[k];
+// Every run, and apart the runs during which the host took no processor time from this machine
+// (clean_*): those show the clock's own timing.
+struct TimingRuns {
+  Stats all;
+  Stats clean;
+  double stealMs = 0;
+
+  void Add(double errorMs, const std::vector<Clock::time_point>& stamps, Clock::time_point start,
+           double periodMs, double runStealMs) {
+    all.Add(errorMs, stamps, start, periodMs);
+    if (runStealMs == 0) clean.Add(errorMs, stamps, start, periodMs);
+    stealMs += runStealMs;
   }
-}
+
+  void Report(benchmark::State& state) const {
+    all.Report(state, "");
+    clean.Report(state, "clean_");
+    state.counters["steal_ms"] = stealMs;
+  }
+};
 
 void BM_Fade(benchmark::State& state) {
   const auto fadeTime = static_cast<std::uint16_t>(state.range(0));
   StampingTimer timer;
   WakeablePacer pacer;
   FadeClock fade(timer, pacer);
-  Stats stats;
-  const double steal0 = MachineStealMs();
+  TimingRuns runs;
   for (auto _ : state) {
     timer.stamps().clear();
+    const double steal0 = MachineStealMs();
     const Clock::time_point start = Clock::now();
     fade.StartFade(fadeTime, 0);
     while (fade.progress() < 255) pacer.Wait(5);
     const Clock::time_point end = timer.stamps().back();
     const double d = fadeTime * 10.0;
     const double nominal = fade.fractionalMode() ? d : 255.0 * fade.periodMs();
-    stats.errors.push_back(Ms(end - start) - nominal);
-    AddJitter(stats, timer.stamps(), start, fade.periodMs());
+    runs.Add(Ms(end - start) - nominal, timer.stamps(), start, fade.periodMs(), MachineStealMs() - steal0);
     state.SetIterationTime(Ms(end - start) / 1000.0);
   }
-  stats.Report(state);
-  state.counters["steal_ms"] = MachineStealMs() - steal0;
+  runs.Report(state);
   state.counters["nominal_ms"] = fade.fractionalMode() ? fadeTime * 10.0 : 255.0 * fade.periodMs();
 }
-BENCHMARK(BM_Fade)->Arg(30)->Arg(100)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Fade)->Arg(400)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fade)->Arg(30)->Arg(100)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fade)->Arg(400)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_Hold(benchmark::State& state) {
   const auto holdTime = static_cast<std::uint16_t>(state.range(0));
   StampingTimer timer;
   WakeablePacer pacer;
   FadeClock fade(timer, pacer);
-  Stats stats;
-  const double steal0 = MachineStealMs();
+  TimingRuns runs;
+  const double nominal = holdTime * 10.0 - 2;
   for (auto _ : state) {
     timer.stamps().clear();
+    const double steal0 = MachineStealMs();
     const Clock::time_point start = Clock::now();
     fade.StartHold(holdTime);
     while (!fade.holdDone()) pacer.Wait(5);
     const Clock::time_point end = timer.stamps().back();
-    stats.errors.push_back(Ms(end - start) - (holdTime * 10.0 - 2));
-    AddJitter(stats, timer.stamps(), start, holdTime * 10.0 - 2);
+    runs.Add(Ms(end - start) - nominal, timer.stamps(), start, nominal, MachineStealMs() - steal0);
     state.SetIterationTime(Ms(end - start) / 1000.0);
   }
-  stats.Report(state);
-  state.counters["steal_ms"] = MachineStealMs() - steal0;
-  state.counters["nominal_ms"] = holdTime * 10.0 - 2;
+  runs.Report(state);
+  state.counters["nominal_ms"] = nominal;
 }
 BENCHMARK(BM_Hold)->Arg(100)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The machine's own floor: a bare thread at the clock's priority sleeping to absolute 4 ms
+// deadlines with clock_nanosleep, no engine at all. The clock cannot be more punctual than this.
+void BM_PlatformTimerFloor(benchmark::State& state) {
+  constexpr long kPeriodNs = 4'000'000;
+  constexpr int kTicks = 2500;
+  std::vector<double> lateness;
+  lateness.reserve(kTicks);
+  double stealMs = 0;
+  for (auto _ : state) {
+    const double steal0 = MachineStealMs();
+    std::thread([&] {
+      RaiseThreadPriority(1);
+      timespec next{};
+      ::clock_gettime(CLOCK_MONOTONIC, &next);
+      for (int i = 0; i < kTicks; ++i) {
+        next.tv_nsec += kPeriodNs;
+        if (next.tv_nsec >= 1'000'000'000) {
+          next.tv_nsec -= 1'000'000'000;
+          ++next.tv_sec;
+        }
+        ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        lateness.push_back(static_cast<double>(now.tv_sec - next.tv_sec) * 1e3 +
+                           static_cast<double>(now.tv_nsec - next.tv_nsec) / 1e6);
+      }
+    }).join();
+    stealMs += MachineStealMs() - steal0;
+  }
+  state.counters["late_p50_ms"] = [&] {
+    std::vector<double> sorted = lateness;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted.empty() ? 0 : sorted[sorted.size() / 2];
+  }();
+  state.counters["late_p99_ms"] = Percentile99(lateness);
+  state.counters["late_max_ms"] = lateness.empty() ? 0 : *std::max_element(lateness.begin(), lateness.end());
+  state.counters["steal_ms"] = stealMs;
+}
+BENCHMARK(BM_PlatformTimerFloor)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A device that takes the frames and does nothing else.
 class NullDevice final : public DmxDevice {
