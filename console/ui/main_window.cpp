@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -45,8 +46,11 @@ constexpr const char* kFixedModeNextStart = "下次打开窗体 生效 !";
 constexpr QSize kSmallestFrame{280, 250};
 // After the closing "Stop" the worker gets this long to settle before the window goes.
 constexpr int kStopSettleMs = 100;
+constexpr int kStatusLines = 3;
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 QPushButton* Button(const QString& text, bool enabled = true) {
   auto* button = new QPushButton(text);
@@ -72,7 +76,8 @@ CVxUSBDMXDlg::CVxUSBDMXDlg(std::filesystem::path programFolder, DmxDevice& devic
     port = ownPort_.get();
   }
   port_ = port;
-  console_ = std::make_unique<Console>(ConsoleHost{std::move(programFolder), device, *port, timer_, pacer_, instanceNumber});
+  console_ = std::make_unique<Console>(
+      ConsoleHost{std::move(programFolder), device, *port, timer_, pacer_, instanceNumber});
   console_->SetEvents(this);
   console_->files().SetListener(this);
 
@@ -102,8 +107,9 @@ CVxUSBDMXDlg::CVxUSBDMXDlg(std::filesystem::path programFolder, DmxDevice& devic
   ApplyCursors();
 
   connect(faderPanel_, &FaderPanel::firstChannelChanged, grid_, &SceneGridView::AlignWithFaders);
-  connect(grid_->gridModel(), &SceneGridModel::commitRequested, this, [this] { console_->editor().PerformPendingCommit(); },
-          Qt::QueuedConnection);
+  connect(
+      grid_->gridModel(), &SceneGridModel::commitRequested, this,
+      [this] { console_->editor().PerformPendingCommit(); }, Qt::QueuedConnection);
   qApp->installEventFilter(this);
 
   const QString skinName = Q(console_->settings().ReadString(kSetupSection, "Skin", "BLACK"));
@@ -189,7 +195,8 @@ QWidget* CVxUSBDMXDlg::BuildProgramming() {
   connect(insert_, &QPushButton::clicked, this, [&editor] { editor.InsertScene(); });
   connect(delete_, &QPushButton::clicked, this, [&editor] { editor.DeleteScene(); });
   fadersEditScene_ = new QCheckBox(QStringLiteral("推杆修改列表场景"));
-  connect(fadersEditScene_, &QCheckBox::toggled, this, [this](bool on) { console_->modes().fadersEditScene = on; });
+  connect(fadersEditScene_, &QCheckBox::toggled, this,
+          [this](bool on) { console_->modes().fadersEditScene = on; });
   auto* edit = new QVBoxLayout;
   edit->addWidget(insert_);
   edit->addWidget(delete_);
@@ -204,8 +211,10 @@ QWidget* CVxUSBDMXDlg::BuildProgramming() {
   for (const std::string& text : FadeListTexts()) fadeList_->addItem(Q(text));
   holdList_->setCurrentIndex(kDefaultHoldItem);
   fadeList_->setCurrentIndex(kDefaultFadeItem);
-  connect(holdList_, &QComboBox::currentTextChanged, this, [&editor](const QString& text) { editor.SetSelectedHold(text.toStdString()); });
-  connect(fadeList_, &QComboBox::currentTextChanged, this, [&editor](const QString& text) { editor.SetSelectedFade(text.toStdString()); });
+  connect(holdList_, &QComboBox::currentTextChanged, this,
+          [&editor](const QString& text) { editor.SetSelectedHold(text.toStdString()); });
+  connect(fadeList_, &QComboBox::currentTextChanged, this,
+          [&editor](const QString& text) { editor.SetSelectedFade(text.toStdString()); });
   timesLayout->addWidget(new QLabel(QStringLiteral("停留")), 0, 0);
   timesLayout->addWidget(holdList_, 0, 1);
   timesLayout->addWidget(new QLabel(QStringLiteral("渐变")), 1, 0);
@@ -224,10 +233,12 @@ QWidget* CVxUSBDMXDlg::BuildProgramming() {
   loop_ = new QCheckBox(QStringLiteral("循环播放"));
   connect(loop_, &QCheckBox::toggled, this, [&engine](bool on) { engine.SetLoopEnabled(on); });
   fadersFollow_ = new QCheckBox(QStringLiteral("播放时推杆同步显示"));
-  connect(fadersFollow_, &QCheckBox::toggled, this, [this](bool on) { console_->playbackSettings().SetFadersFollowCommand(on); });
+  connect(fadersFollow_, &QCheckBox::toggled, this,
+          [this](bool on) { console_->playbackSettings().SetFadersFollowCommand(on); });
   auto* music = new QComboBox;
   for (int n = 1; n <= 20; ++n) music->addItem(QString::number(n));
-  connect(music, &QComboBox::currentIndexChanged, this, [&engine](int index) { engine.SetMusicNumber(index + 1); });
+  connect(music, &QComboBox::currentIndexChanged, this,
+          [&engine](int index) { engine.SetMusicNumber(index + 1); });
   stepCounter_ = new QLabel(QStringLiteral("0 /0"));
   stepCounter_->setProperty("role", "value");
   stepCounter_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -270,7 +281,8 @@ QWidget* CVxUSBDMXDlg::BuildBottom() {
     }
   });
   pauseScene_ = new QCheckBox(QStringLiteral("暂停时，调用特定场景:"));
-  connect(pauseScene_, &QCheckBox::clicked, this, [this](bool on) { console_->playbackSettings().SetPauseSceneCommand(on); });
+  connect(pauseScene_, &QCheckBox::clicked, this,
+          [this](bool on) { console_->playbackSettings().SetPauseSceneCommand(on); });
   pauseScenePath_ = new QLineEdit;
   pauseScenePath_->setReadOnly(true);
   pauseScenePath_->setProperty("role", "path");
@@ -289,9 +301,17 @@ QWidget* CVxUSBDMXDlg::BuildBottom() {
 
   auto* status = new QGroupBox(QStringLiteral("设备状态："));
   auto* statusLayout = new QGridLayout(status);
-  statusText_ = new QLineEdit;
+  // Model and version, serial number, connection time: three lines.
+  statusText_ = new QPlainTextEdit;
+  statusText_->setObjectName(QStringLiteral("statusText"));
   statusText_->setReadOnly(true);
+  statusText_->setLineWrapMode(QPlainTextEdit::NoWrap);
   statusText_->setMinimumWidth(320);
+  statusText_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Room for the lines, the document's margins and the frame, and a pixel of air per line.
+  statusText_->setFixedHeight(
+      (statusText_->fontMetrics().lineSpacing() + 1) * kStatusLines +
+      2 * (statusText_->frameWidth() + static_cast<int>(statusText_->document()->documentMargin())));
   statusIcon_ = new QLabel;
   statusIcon_->setObjectName(QStringLiteral("statusIcon"));
   statusIcon_->setPixmap(StatusPixmap(false));
@@ -328,20 +348,24 @@ void CVxUSBDMXDlg::BuildMenus() {
 
   QMenu* setup = menuBar()->addMenu(QStringLiteral("设置(&S)"));
   QMenu* modes = setup->addMenu(QStringLiteral("工作模式"));
-  modes->addAction(QStringLiteral("DMX-->OUT模式"), this, [this] { console_->workMode().OutputModeCommand(); });
+  modes->addAction(QStringLiteral("DMX-->OUT模式"), this,
+                   [this] { console_->workMode().OutputModeCommand(); });
   modes->addAction(QStringLiteral("DMX-->IN模式"), this, [this] { console_->workMode().InputModeCommand(); });
   QMenu* watchdog = setup->addMenu(QStringLiteral("USB WDT"));
   watchdog->addAction(QStringLiteral("ON"), this, [this] { console_->workMode().UsbWatchdogCommand(false); });
-  watchdog->addAction(QStringLiteral("ON WIN8  MODE"), this, [this] { console_->workMode().UsbWatchdogCommand(true); });
+  watchdog->addAction(QStringLiteral("ON WIN8  MODE"), this,
+                      [this] { console_->workMode().UsbWatchdogCommand(true); });
   disabled(setup, "设备时钟RTC");
   disabled(setup, "Art-Net/TAVIR-Net网络设置");
 
   QMenu* record = menuBar()->addMenu(QStringLiteral("录制/播放(&R)"));
   disabled(record, "播放 录制的程序");
   disabled(record, "录制 灯光程序");
-  menuBar()->addMenu(QStringLiteral("加减灯具(&A)"))
+  menuBar()
+      ->addMenu(QStringLiteral("加减灯具(&A)"))
       ->addAction(QStringLiteral("添加/移除灯具"), fixtures, &FixtureMenus::ShowPatchWindow);
-  menuBar()->addMenu(QStringLiteral("建灯库(&B)"))
+  menuBar()
+      ->addMenu(QStringLiteral("建灯库(&B)"))
       ->addAction(QStringLiteral("打开灯库软件"), fixtures, &FixtureMenus::OpenLibraryEditor);
   disabled(menuBar()->addMenu(QStringLiteral("定时文件(&T)")), "配置定时文件");
 
@@ -404,7 +428,8 @@ void CVxUSBDMXDlg::ShowAbout() {
   logo->setPixmap(LogoPixmap());
   top->addWidget(logo, 1, Qt::AlignHCenter);
   layout->addLayout(top);
-  layout->addWidget(new QLabel(QStringLiteral("%1 %2").arg(QLatin1String(kProgramName), QLatin1String(kVersion))));
+  layout->addWidget(
+      new QLabel(QStringLiteral("%1 %2").arg(QLatin1String(kProgramName), QLatin1String(kVersion))));
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
   buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
   connect(buttons, &QDialogButtonBox::accepted, &about, &QDialog::accept);
@@ -588,8 +613,8 @@ void CVxUSBDMXDlg::PauseScenePathChanged(const std::string& path) {
 
 void CVxUSBDMXDlg::StatusTextChanged(const std::string& text) {
   OnWindowThread([this, text] {
-    statusText_->setText(Q(text));
-    statusText_->setCursorPosition(0);  // the model name leads the line
+    // The core's lines end in CR LF, as the box's own tools show them.
+    statusText_->setPlainText(Q(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   });
 }
 
@@ -605,7 +630,9 @@ void CVxUSBDMXDlg::RepaintWindow() {
   OnWindowThread([this] { update(); });
 }
 
-void CVxUSBDMXDlg::ProgramPathChanged(const std::filesystem::path& path) { programPath_->setText(Q(path.string())); }
+void CVxUSBDMXDlg::ProgramPathChanged(const std::filesystem::path& path) {
+  programPath_->setText(Q(path.string()));
+}
 
 void CVxUSBDMXDlg::ProgramUniversesChanged(int universes) {
   programUniverses_->setText(QStringLiteral("%1个域").arg(universes));

@@ -13,6 +13,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 
@@ -125,7 +126,7 @@ class CVxUSBDMXDlg : public QMainWindow, private ConsoleEvents, private ProgramF
   QLineEdit* programPath_ = nullptr;
   QLabel* programUniverses_ = nullptr;
   QLabel* stepCounter_ = nullptr;
-  QLineEdit* statusText_ = nullptr;
+  QPlainTextEdit* statusText_ = nullptr;
   QLabel* statusIcon_ = nullptr;
   QLabel* modeLabel_ = nullptr;
   QTimer* statusTimer_ = nullptr;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -20,7 +21,9 @@ namespace {
 class MainWindowTest : public testing::MainWindowFixture {
  protected:
   FaderPanel& faders() { return *window->faderPanel(); }
-  std::uint8_t Output(int universe, int channel) { return console().show().outputUniverses()[universe][channel]; }
+  std::uint8_t Output(int universe, int channel) {
+    return console().show().outputUniverses()[universe][channel];
+  }
 };
 
 TEST_F(MainWindowTest, FirstStartWritesTheDefaultsAndShowsChannelsOneTo32) {
@@ -141,10 +144,11 @@ TEST_F(MainWindowTest, ContextMenusOfferTheCopyAndPasteItems) {
   console().editor().InsertScene();
   console().editor().SelectWholeRow(1);
   EXPECT_EQ(window->grid()->ContextMenuTexts(kSceneNumberColumn),
-            (QStringList{QStringLiteral("复制1行场景"), QString(), QStringLiteral("这前 粘贴插入0场景"), QString(),
-                         QStringLiteral("从选中行步-->播放")}));
+            (QStringList{QStringLiteral("复制1行场景"), QString(), QStringLiteral("这前 粘贴插入0场景"),
+                         QString(), QStringLiteral("从选中行步-->播放")}));
   console().editor().SetSelection({1, kFirstChannelColumn + 9, 3, kFirstChannelColumn + 11});
-  EXPECT_EQ(window->grid()->ContextMenuTexts(kFirstChannelColumn + 9), QStringList{QStringLiteral("复制3列通道")});
+  EXPECT_EQ(window->grid()->ContextMenuTexts(kFirstChannelColumn + 9),
+            QStringList{QStringLiteral("复制3列通道")});
   console().editor().CopyColumns();
   console().editor().SetSelection({1, kFirstChannelColumn + 9, 3, kFirstChannelColumn + 9});
   EXPECT_EQ(window->grid()->ContextMenuTexts(kFirstChannelColumn + 9),
@@ -159,6 +163,21 @@ TEST_F(MainWindowTest, SkinsAreStored) {
   window->SetSkin(Skin::Green);
   EXPECT_EQ(ProfileFile(folder / "Setting.ini").ReadString("SETUP", "Skin", ""), "GREEN");
   EXPECT_TRUE(window->styleSheet().contains(QStringLiteral("#ccff99")));
+}
+
+TEST_F(MainWindowTest, TheStatusBoxShowsModelSerialAndTimeOnLinesOfTheirOwn) {
+  auto* box = window->findChild<QPlainTextEdit*>(QStringLiteral("statusText"));
+  ASSERT_NE(box, nullptr);
+  device.SetIdentity("HALDOR-1024T", "HD1024T-000001", 0x0102);
+  console().statusPoll().Tick(false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box->document()->blockCount() == 3; }, testing::kWaitMs))
+      << box->toPlainText().toStdString();
+  const QStringList lines = box->toPlainText().split(QLatin1Char('\n'));
+  EXPECT_EQ(lines[0], QStringLiteral("型号:HALDOR-1024T V1.2"));
+  EXPECT_EQ(lines[1], QStringLiteral("SN:HD1024T-000001"));
+  EXPECT_TRUE(lines[2].startsWith(QStringLiteral(" ("))) << lines[2].toStdString();
+  EXPECT_FALSE(box->toPlainText().contains(QLatin1Char('\r')));
+  EXPECT_GE(box->viewport()->height(), 3 * box->fontMetrics().lineSpacing()) << "all three lines show";
 }
 
 TEST_F(MainWindowTest, CMinimisesTheWindow) {
