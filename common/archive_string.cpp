@@ -109,4 +109,11 @@ std::optional<std::string> ArchiveString::Read(ByteReader& in) {
   return text;
 }
 
+bool ArchiveString::ReadInto(ByteReader& in, std::string& out) {
+  std::optional<std::string> text = Read(in);
+  if (!text) return false;
+  out = std::move(*text);
+  return true;
+}
+
 }  // namespace tavir

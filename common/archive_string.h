@@ -33,6 +33,9 @@ class ArchiveString {
   // inside the string or its length runs past the end of the data: the length is checked against
   // what is there before anything is allocated, so a hostile length costs nothing.
   static std::optional<std::string> Read(ByteReader& in);
+
+  // Read into a record's field: false, with `out` unchanged, where Read returns nothing.
+  static bool ReadInto(ByteReader& in, std::string& out);
 };
 
 }  // namespace tavir

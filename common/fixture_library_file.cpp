@@ -15,14 +15,6 @@ Error BadFormat() {
   return Error{std::string(kFixtureBadFormatText)};
 }
 
-// Reads one string field into `out`; false when the file is damaged there.
-bool ReadString(ByteReader& in, std::string& out) {
-  std::optional<std::string> text = ArchiveString::Read(in);
-  if (!text) return false;
-  out = std::move(*text);
-  return true;
-}
-
 }  // namespace
 
 std::filesystem::path LibraryFolder(const std::filesystem::path& workingFolder) {
@@ -64,9 +56,10 @@ bool DecodeFixtureBody(ByteReader& in, FixtureType& fixture) {
   fixture.kind = static_cast<FixtureKind>(kind);
   for (std::size_t i = 0; i < icons.size(); ++i) fixture.channelIcons[i] = static_cast<ChannelIcon>(icons[i]);
   for (std::string& description : fixture.channelDescriptions) {
-    if (!ReadString(in, description)) return false;
+    if (!ArchiveString::ReadInto(in, description)) return false;
   }
-  return ReadString(in, fixture.manufacturer) && ReadString(in, fixture.name) && ReadString(in, fixture.iconName);
+  return ArchiveString::ReadInto(in, fixture.manufacturer) && ArchiveString::ReadInto(in, fixture.name) &&
+         ArchiveString::ReadInto(in, fixture.iconName);
 }
 
 std::vector<std::uint8_t> EncodeFixtureLibrary(const FixtureType& fixture) {

@@ -13,13 +13,8 @@
 namespace tavir {
 namespace {
 
-Error Damaged() { return Error{std::string(kVenueDamagedText)}; }
-
-bool ReadString(ByteReader& in, std::string& out) {
-  std::optional<std::string> text = ArchiveString::Read(in);
-  if (!text) return false;
-  out = std::move(*text);
-  return true;
+Error Damaged() {
+  return Error{std::string(kVenueDamagedText)};
 }
 
 // The first `limit` characters of a UTF-8 text.
@@ -82,7 +77,8 @@ Result<VenueContents> DecodeVenue(std::span<const std::uint8_t> bytes) {
     if (!in.ReadU8(f.used) || !in.ReadU32(number)) return Damaged();
     if (f.used == 0 || number == 0 || number > kPatchSlots) return Damaged();
     f.number = static_cast<std::int32_t>(number);
-    if (!ReadString(in, f.libraryName) || !in.ReadU8(f.universe) || !in.ReadU16(f.startAddress)) return Damaged();
+    if (!ArchiveString::ReadInto(in, f.libraryName) || !in.ReadU8(f.universe) || !in.ReadU16(f.startAddress))
+      return Damaged();
     if (f.universe >= kSceneUniverses) return Damaged();
     if (!DecodeFixtureBody(in, f.fixture)) return Damaged();
     f.used = 1;
@@ -95,7 +91,9 @@ VenueFiles::VenueFiles(FixturePatch& patch, OperatorPort& port, ProfileFile& set
                        std::filesystem::path workingFolder)
     : patch_(patch), port_(port), settings_(settings), workingFolder_(std::move(workingFolder)) {}
 
-void VenueFiles::Message(std::string_view text) { port_.Message(std::string(text), std::string(kVenueCaption)); }
+void VenueFiles::Message(std::string_view text) {
+  port_.Message(std::string(text), std::string(kVenueCaption));
+}
 
 void VenueFiles::NewVenueCommand() {
   patch_.Reset();
@@ -163,7 +161,8 @@ bool VenueFiles::ReadVenue(const std::filesystem::path& path) {
 }
 
 void VenueFiles::ReopenLastVenue() {
-  const std::string stored = FirstCharacters(settings_.ReadString(kSetupSection, kVenuePathKey, ""), kVenuePathLimit);
+  const std::string stored =
+      FirstCharacters(settings_.ReadString(kSetupSection, kVenuePathKey, ""), kVenuePathLimit);
   if (stored.empty()) return;
   std::error_code ec;
   if (std::filesystem::is_regular_file(stored, ec)) ReadVenue(stored);

@@ -181,6 +181,18 @@ TEST(ArchiveString, ReadsStringsOneAfterAnother) {
   EXPECT_EQ(ArchiveString::Read(in), std::nullopt);
 }
 
+TEST(ArchiveString, ReadIntoFillsAFieldOrLeavesItAlone) {
+  const Bytes bytes = Concat({Written("Spot 250"), {0x05, 'a', 'b'}});
+  ByteReader in(bytes);
+  std::string field = "before";
+  EXPECT_TRUE(ArchiveString::ReadInto(in, field));
+  EXPECT_EQ(field, "Spot 250");
+  const std::size_t damagedAt = in.Position();
+  EXPECT_FALSE(ArchiveString::ReadInto(in, field)) << "a length past the end";
+  EXPECT_EQ(field, "Spot 250") << "the field keeps what it had";
+  EXPECT_EQ(in.Position(), damagedAt);
+}
+
 TEST(ArchiveString, InvalidUtf8IsWrittenAsReplacementCharacters) {
   EXPECT_EQ(Written("a\xFF"), (Bytes{0xFF, 0xFE, 0xFF, 0x02, 0x61, 0x00, 0xFD, 0xFF}));
 }
