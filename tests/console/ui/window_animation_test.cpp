@@ -87,6 +87,9 @@ TEST_F(WindowClosingTest, ExitDuringTheClosingAnimationEndsIt) {
   EXPECT_TRUE(ShutdownRan());
 }
 
+// How far a window system may move a window to keep its frame on the screen.
+constexpr int kFrameBorderPx = 4;
+
 TEST(WindowOpening, GrowsFromTheCentreToTheCentredWindow) {
   testing::TempDir folder;
   testing::FakeDmxDevice device;
@@ -102,7 +105,17 @@ TEST(WindowOpening, GrowsFromTheCentreToTheCentredWindow) {
   EXPECT_TRUE(window.animation().running());
   EXPECT_LT(window.width(), target.width()) << "it starts small";
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window.animation().running(); }, kWaitMs));
-  EXPECT_EQ(window.geometry(), target);
+  // The window system may still be applying the last frames, and may shift a window a frame
+  // border's width to keep its frame on the screen: the window ends at its full size, centred.
+  const auto settled = [&] {
+    const QRect now = window.geometry();
+    return now.size() == target.size() &&
+           std::abs(now.center().x() - target.center().x()) <= kFrameBorderPx &&
+           std::abs(now.center().y() - target.center().y()) <= kFrameBorderPx;
+  };
+  EXPECT_TRUE(QTest::qWaitFor(settled, kWaitMs))
+      << window.geometry().x() << "," << window.geometry().y() << " " << window.geometry().width() << "x"
+      << window.geometry().height();
   EXPECT_EQ(window.minimumSize(), QSize(280, 250)) << "the frame's smallest size is back after the animation";
   window.ExitWithoutQuestion();
 }
