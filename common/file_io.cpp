@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -53,14 +53,19 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
+// The size of the open file `fd`, which must be a regular file.
+Result<std::uint64_t> RegularFileSize(const std::filesystem::path& path, int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return ErrnoError("cannot read", path, errno);
+  if (!S_ISREG(st.st_mode)) return Error{"not a regular file: " + path.string()};
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
 // Opens a regular file for reading and tells its size.
 Result<std::uint64_t> OpenRegularFile(const std::filesystem::path& path, FdGuard& fd) {
   fd = FdGuard(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return ErrnoError("cannot open", path, errno);
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return ErrnoError("cannot read", path, errno);
-  if (!S_ISREG(st.st_mode)) return Error{"not a regular file: " + path.string()};
-  return static_cast<std::uint64_t>(st.st_size);
+  return RegularFileSize(path, fd.get());
 }
 
 Result<std::vector<std::uint8_t>> ReadUpTo(const std::filesystem::path& path, int fd, std::size_t size) {
@@ -81,12 +86,40 @@ Result<std::vector<std::uint8_t>> ReadUpTo(const std::filesystem::path& path, in
 
 }  // namespace
 
+CappedFile ReadCappedFile(const std::filesystem::path& path, std::size_t maxBytes) {
+  CappedFile file;
+  FdGuard fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    const int err = errno;
+    file.outcome =
+        err == ENOENT || err == ENOTDIR ? CappedFile::Outcome::kMissing : CappedFile::Outcome::kUnreadable;
+    file.reason = ErrnoError("cannot open", path, err).message;
+    return file;
+  }
+  auto size = RegularFileSize(path, fd.get());
+  if (!size.ok()) {
+    file.reason = size.error().message;
+    return file;
+  }
+  if (size.value() > maxBytes) {
+    file.outcome = CappedFile::Outcome::kTooLarge;
+    file.reason = "file too large: " + path.string();
+    return file;
+  }
+  auto bytes = ReadUpTo(path, fd.get(), static_cast<std::size_t>(size.value()));
+  if (!bytes.ok()) {
+    file.reason = bytes.error().message;
+    return file;
+  }
+  file.outcome = CappedFile::Outcome::kRead;
+  file.bytes = std::move(bytes).value();
+  return file;
+}
+
 Result<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& path, std::size_t maxBytes) {
-  FdGuard fd(-1);
-  auto size = OpenRegularFile(path, fd);
-  if (!size.ok()) return size.error();
-  if (size.value() > maxBytes) return Error{"file too large: " + path.string()};
-  return ReadUpTo(path, fd.get(), static_cast<std::size_t>(size.value()));
+  CappedFile file = ReadCappedFile(path, maxBytes);
+  if (file.outcome != CappedFile::Outcome::kRead) return Error{std::move(file.reason)};
+  return std::move(file.bytes);
 }
 
 Result<std::vector<std::uint8_t>> ReadFileHead(const std::filesystem::path& path, std::size_t count) {

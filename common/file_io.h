@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,16 @@ namespace tavir {
 // Reads a whole file, refusing files larger than `maxBytes` so a hostile or wrong file never
 // becomes a huge allocation.
 Result<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& path, std::size_t maxBytes);
+
+// The same read, telling apart the refusals a reader reports in its own words: a file that is not
+// there, and one over the cap (its size is taken from the open file, so nothing is read of it).
+struct CappedFile {
+  enum class Outcome { kRead, kMissing, kTooLarge, kUnreadable };
+  Outcome outcome = Outcome::kUnreadable;
+  std::vector<std::uint8_t> bytes;  // the file, when read
+  std::string reason;               // otherwise what went wrong, in the system's words
+};
+CappedFile ReadCappedFile(const std::filesystem::path& path, std::size_t maxBytes);
 
 // Reads at most the first `count` bytes of a file (all of a shorter file).
 Result<std::vector<std::uint8_t>> ReadFileHead(const std::filesystem::path& path, std::size_t count);

@@ -85,18 +85,18 @@ Result<FixtureType> DecodeFixtureLibrary(std::span<const std::uint8_t> bytes) {
 }
 
 Result<FixtureType> LoadFixtureLibrary(const std::filesystem::path& path) {
-  std::error_code ec;
-  // Only a definite "not there" is a missing file; a folder we may not look into is a read error,
-  // reported below with the system's reason.
-  if (!std::filesystem::exists(path, ec) && !ec)
-    return Error{path.string() + std::string(kFixtureFileMissingText)};
-  ec.clear();
-  // Anything above the cap cannot be an honest library file; say so instead of reading it.
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (!ec && size > kMaxFixtureLibraryBytes) return BadFormat();
-  Result<std::vector<std::uint8_t>> bytes = ReadFileBytes(path, kMaxFixtureLibraryBytes);
-  if (!bytes) return Error{std::string(kFixtureCannotReadText) + bytes.error().message};
-  return DecodeFixtureLibrary(bytes.value());
+  CappedFile file = ReadCappedFile(path, kMaxFixtureLibraryBytes);
+  switch (file.outcome) {
+    case CappedFile::Outcome::kMissing:
+      return Error{path.string() + std::string(kFixtureFileMissingText)};
+    case CappedFile::Outcome::kTooLarge:
+      return BadFormat();  // nothing above the cap can be an honest library file
+    case CappedFile::Outcome::kUnreadable:
+      return Error{std::string(kFixtureCannotReadText) + file.reason};
+    case CappedFile::Outcome::kRead:
+      break;
+  }
+  return DecodeFixtureLibrary(file.bytes);
 }
 
 Status SaveFixtureLibrary(const std::filesystem::path& path, const FixtureType& fixture) {

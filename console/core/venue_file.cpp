@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "common/archive_string.h"
 #include "common/file_io.h"
@@ -127,23 +126,21 @@ Status VenueFiles::WriteVenue(const std::filesystem::path& path) const {
 }
 
 bool VenueFiles::ReadVenue(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec) && !ec) {
-    Message(path.string() + std::string(kFixtureFileMissingText));
-    return false;
+  CappedFile file = ReadCappedFile(path, kMaxVenueBytes);
+  switch (file.outcome) {
+    case CappedFile::Outcome::kMissing:
+      Message(path.string() + std::string(kFixtureFileMissingText));
+      return false;
+    case CappedFile::Outcome::kTooLarge:
+      Message(kVenueDamagedText);
+      return false;
+    case CappedFile::Outcome::kUnreadable:
+      Message(std::string(kFixtureCannotReadText) + file.reason);
+      return false;
+    case CappedFile::Outcome::kRead:
+      break;
   }
-  ec.clear();
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (!ec && size > kMaxVenueBytes) {
-    Message(kVenueDamagedText);
-    return false;
-  }
-  Result<std::vector<std::uint8_t>> bytes = ReadFileBytes(path, kMaxVenueBytes);
-  if (!bytes) {
-    Message(std::string(kFixtureCannotReadText) + bytes.error().message);
-    return false;
-  }
-  Result<VenueContents> contents = DecodeVenue(bytes.value());
+  Result<VenueContents> contents = DecodeVenue(file.bytes);
   if (!contents) {
     // The patch on stage stays as it was: a damaged file must not cost the operator the patch.
     Message(contents.error().message);

@@ -20,6 +20,35 @@ TEST(ReadFileBytes, ReadsAWholeFileAndRefusesLargeOnes) {
   EXPECT_FALSE(ReadFileBytes(dir.path(), 100).ok()) << "a folder is not a file";
 }
 
+TEST(ReadCappedFile, TellsMissingAndTooLargeFilesApart) {
+  TempDir dir;
+  testing::WriteText(dir / "a.bin", "hello");
+  using Outcome = CappedFile::Outcome;
+  struct Case {
+    const char* what;
+    std::filesystem::path path;
+    std::size_t cap;
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"a file within the cap", dir / "a.bin", 5, Outcome::kRead},
+      {"one byte over the cap", dir / "a.bin", 4, Outcome::kTooLarge},
+      {"no such file", dir / "missing.bin", 100, Outcome::kMissing},
+      {"a file in place of a folder", dir / "a.bin" / "b.bin", 100, Outcome::kMissing},
+      {"a folder", dir.path(), 100, Outcome::kUnreadable},
+  };
+  for (const Case& c : cases) {
+    const CappedFile file = ReadCappedFile(c.path, c.cap);
+    EXPECT_EQ(file.outcome, c.outcome) << c.what;
+    if (c.outcome == Outcome::kRead) {
+      EXPECT_EQ(std::string(file.bytes.begin(), file.bytes.end()), "hello");
+    } else {
+      EXPECT_TRUE(file.bytes.empty()) << c.what;
+      EXPECT_NE(file.reason.find(c.path.string()), std::string::npos) << c.what << ": " << file.reason;
+    }
+  }
+}
+
 TEST(WriteFileAtomically, ReplacesTheFileAndLeavesNoTemporaryBehind) {
   TempDir dir;
   testing::WriteText(dir / "show.shw", "old contents");
