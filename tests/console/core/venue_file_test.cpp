@@ -152,6 +152,18 @@ TEST(VenueFile, DamagedFilesAreRefusedAndTheCurrentPatchStays) {
   }
 }
 
+TEST(VenueFile, AFileAboveTheCapIsDamagedAndNotRead) {
+  VenueRig rig;
+  rig.PatchThree();
+  const std::filesystem::path path = rig.folder / "huge.ltr";
+  testing::WriteBytes(path, VenueBytes({{1, 1}}));
+  std::filesystem::resize_file(path, kMaxVenueBytes + 1);  // sparse: costs no disk
+  EXPECT_FALSE(rig.venue.ReadVenue(path));
+  EXPECT_EQ(rig.port.Messages(), std::vector<std::string>{"场景文件已损坏！"});
+  EXPECT_EQ(rig.patch.patchedCount(), 3);
+  EXPECT_EQ(rig.Remembered(), "");
+}
+
 TEST(VenueFile, AMissingFileIsNamedInTheMessage) {
   VenueRig rig;
   const std::filesystem::path path = rig.folder / "gone.ltr";
