@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "bench/console/null_operator.h"
+#include "bench/support/null_operator.h"
 #include "console/core/console.h"
 #include "console/core/periodic_clock.h"
 #include "console/core/usb/vxusbdmx_device.h"

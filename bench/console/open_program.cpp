@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "bench/console/null_operator.h"
+#include "bench/support/null_operator.h"
 #include "common/file_io.h"
 #include "console/core/program_codec.h"
 #include "console/ui/main_window.h"

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/null_operator.h"
 #include "common/thread_priority.h"
 #include "console/core/console_worker.h"
 #include "console/core/fade_clock.h"
@@ -229,19 +230,6 @@ class NullDevice final : public DmxDevice {
   std::atomic<int> frames{0};
 };
 
-class SilentPort final : public OperatorPort {
- public:
-  void Message(const std::string&, const std::string&) override {}
-  bool Ask(const std::string&, const std::string&) override { return false; }
-  std::optional<std::filesystem::path> ChooseOpenFile(const FileDialogRequest&) override {
-    return std::nullopt;
-  }
-  std::optional<std::filesystem::path> ChooseSaveFile(const FileDialogRequest&) override {
-    return std::nullopt;
-  }
-  int ChooseSaveUniverses(int initial) override { return initial; }
-};
-
 double ProcessCpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -256,7 +244,7 @@ void BM_PlayingCpu(benchmark::State& state) {
   InterfaceStatus status;
   status.knownModel = true;
   show->universeCount = 2;
-  SilentPort port;
+  bench::NullOperator port;
   ProgramEditor editor(*show, modes, port);
   NullDevice device;
   OutputPump pump(*show, modes, status, device);
