@@ -22,9 +22,7 @@
 #include "console/ui/fader_panel.h"
 #include "console/ui/fixture_menus.h"
 #include "console/ui/main_window.h"
-#include "tests/console/core/fake_dmx_device.h"
-#include "tests/support/scripted_operator.h"
-#include "tests/support/temp_dir.h"
+#include "tests/console/ui/main_window_fixture.h"
 
 namespace tavir {
 namespace {
@@ -51,37 +49,20 @@ void WriteSpot8(const std::filesystem::path& workingFolder) {
   ASSERT_TRUE(SaveFixtureLibrary(LibraryFilePath(workingFolder, "Spot8"), spot));
 }
 
-class FixturePatchWindowTest : public ::testing::Test {
+class FixturePatchWindowTest : public testing::MainWindowFixture {
  protected:
-  TempDir folder;
-  testing::FakeDmxDevice device;
-  testing::ScriptedOperator port;
-  std::unique_ptr<CVxUSBDMXDlg> window;
-
   void SetUp() override {
     WriteSpot8(folder.path());
-    device.SetConnected(true);
-    window = std::make_unique<CVxUSBDMXDlg>(folder.path(), device, 1, &port);
-    window->show();
-  }
-  void TearDown() override {
-    window->ExitWithoutQuestion();
-    window.reset();
+    MainWindowFixture::SetUp();
   }
 
-  Console& console() { return window->console(); }
-  FaderPanel& faders() { return *window->faderPanel(); }
   QString Label(int fader) { return faders().channelText(fader)->text(); }
 
   void Menu(const QString& text) {
-    for (QAction* action : window->findChildren<QAction*>()) {
-      if (action->text() == text) {
-        ASSERT_TRUE(action->isEnabled()) << text.toStdString();
-        action->trigger();
-        return;
-      }
-    }
-    FAIL() << "no menu item " << text.toStdString();
+    QAction* action = MenuItem(text);
+    ASSERT_NE(action, nullptr) << "no menu item " << text.toStdString();
+    ASSERT_TRUE(action->isEnabled()) << text.toStdString();
+    action->trigger();
   }
 
   FixturePatchWindow* OpenPatchWindow() {

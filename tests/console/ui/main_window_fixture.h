@@ -6,6 +6,7 @@
 #include <QTest>
 #include <memory>
 
+#include "console/ui/fader_panel.h"
 #include "console/ui/main_window.h"
 #include "console/ui/window_animation.h"
 #include "tests/console/core/fake_dmx_device.h"
@@ -37,6 +38,10 @@ class MainWindowFixture : public ::testing::Test {
   }
 
   Console& console() { return window->console(); }
+  FaderPanel& faders() { return *window->faderPanel(); }
+  std::uint8_t Output(int universe, int channel) {
+    return console().show().outputUniverses()[universe][channel];
+  }
   void Key(int key) { QTest::keyClick(window.get(), static_cast<Qt::Key>(key)); }
 
   // The window's button with `text`; null when there is none.

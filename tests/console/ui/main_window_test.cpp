@@ -18,13 +18,7 @@
 namespace tavir {
 namespace {
 
-class MainWindowTest : public testing::MainWindowFixture {
- protected:
-  FaderPanel& faders() { return *window->faderPanel(); }
-  std::uint8_t Output(int universe, int channel) {
-    return console().show().outputUniverses()[universe][channel];
-  }
-};
+class MainWindowTest : public testing::MainWindowFixture {};
 
 TEST_F(MainWindowTest, FirstStartWritesTheDefaultsAndShowsChannelsOneTo32) {
   ProfileFile settings(folder / "Setting.ini");

@@ -16,9 +16,7 @@
 #include "console/ui/main_window.h"
 #include "console/ui/rgb_window.h"
 #include "console/ui/xy_window.h"
-#include "tests/console/core/fake_dmx_device.h"
-#include "tests/support/scripted_operator.h"
-#include "tests/support/temp_dir.h"
+#include "tests/console/ui/main_window_fixture.h"
 
 namespace tavir {
 namespace {
@@ -53,37 +51,16 @@ PatchedFixture ColourFixture(int number, int startAddress) {
   return f;
 }
 
-class ToolWindowsTest : public ::testing::Test {
+class ToolWindowsTest : public testing::MainWindowFixture {
  protected:
-  TempDir folder;
-  testing::FakeDmxDevice device;
-  testing::ScriptedOperator port;
-  std::unique_ptr<CVxUSBDMXDlg> window;
-
-  void SetUp() override {
-    device.SetConnected(true);
-    window = std::make_unique<CVxUSBDMXDlg>(folder.path(), device, 1, &port);
-    window->show();
-  }
-  void TearDown() override {
-    window->ExitWithoutQuestion();
-    window.reset();
-  }
-
-  Console& console() { return window->console(); }
-  FaderPanel& faders() { return *window->faderPanel(); }
-  std::uint8_t Output(int universe, int channel) {
-    return console().show().outputUniverses()[universe][channel];
-  }
   // Presses a top-row button and returns the window it brought up.
   template <typename Window>
   Window* Open(const char* buttonText) {
-    for (QPushButton* b : window->findChildren<QPushButton*>()) {
-      if (b->text() == QString::fromUtf8(buttonText)) {
-        EXPECT_TRUE(b->isEnabled()) << buttonText;
-        b->click();
-        break;
-      }
+    QAbstractButton* button = ButtonWithText(QString::fromUtf8(buttonText));
+    EXPECT_NE(button, nullptr) << buttonText;
+    if (button != nullptr) {
+      EXPECT_TRUE(button->isEnabled()) << buttonText;
+      button->click();
     }
     auto* tool = window->findChild<Window*>();
     EXPECT_NE(tool, nullptr) << buttonText;
