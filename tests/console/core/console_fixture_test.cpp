@@ -1,22 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "console/core/console.h"
-#include "console/core/periodic_clock.h"
-#include "tests/console/core/fake_dmx_device.h"
+#include "tests/console/core/console_host_fixture.h"
 #include "tests/console/core/fixture_rig.h"
-#include "tests/support/scripted_operator.h"
-#include "tests/support/temp_dir.h"
 
 namespace tavir {
 namespace {
 
-TEST(ConsoleFixtures, TheFirstStatusTickReopensTheLastVenueBeforeTheProgram) {
-  testing::TempDir folder;
-  testing::FakeDmxDevice device;
-  testing::ScriptedOperator port;
-  PeriodicClock timer;
-  WakeablePacer pacer;
-  ConsoleHost host{folder.path(), device, port, timer, pacer, 1};
+using ConsoleFixtures = testing::ConsoleHostFixture;
+
+TEST_F(ConsoleFixtures, TheFirstStatusTickReopensTheLastVenueBeforeTheProgram) {
   std::filesystem::create_directories(LibraryFolder(folder.path()));
   ASSERT_TRUE(SaveFixtureLibrary(LibraryFilePath(folder.path(), "Spot"), testing::TestModel(6, "S")).ok());
   {
@@ -39,13 +32,7 @@ TEST(ConsoleFixtures, TheFirstStatusTickReopensTheLastVenueBeforeTheProgram) {
   EXPECT_TRUE(port.Messages().empty());
 }
 
-TEST(ConsoleFixtures, FaderMovesAndFlashesFollowIntoSelectedFixtures) {
-  testing::TempDir folder;
-  testing::FakeDmxDevice device;
-  testing::ScriptedOperator port;
-  PeriodicClock timer;
-  WakeablePacer pacer;
-  ConsoleHost host{folder.path(), device, port, timer, pacer, 1};
+TEST_F(ConsoleFixtures, FaderMovesAndFlashesFollowIntoSelectedFixtures) {
   std::filesystem::create_directories(LibraryFolder(folder.path()));
   ASSERT_TRUE(SaveFixtureLibrary(LibraryFilePath(folder.path(), "Spot"), testing::TestModel(8, "S")).ok());
   Console console(host);

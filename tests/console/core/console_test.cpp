@@ -4,24 +4,14 @@
 
 #include "console/core/periodic_clock.h"
 #include "console/core/setting_keys.h"
-#include "tests/console/core/fake_dmx_device.h"
-#include "tests/support/scripted_operator.h"
-#include "tests/support/temp_dir.h"
+#include "tests/console/core/console_host_fixture.h"
 
 namespace tavir {
 namespace {
 
 using testing::TempDir;
 
-class ConsoleTest : public ::testing::Test {
- protected:
-  TempDir folder;
-  testing::FakeDmxDevice device;
-  testing::ScriptedOperator port;
-  PeriodicClock timer;
-  WakeablePacer pacer;
-  ConsoleHost host{folder.path(), device, port, timer, pacer, 1};
-};
+using ConsoleTest = testing::ConsoleHostFixture;
 
 TEST(LoadMaxStep, KeepsValidValuesAndRepairsOthers) {
   struct Case {
