@@ -187,7 +187,7 @@ void BoxServer::Loop() {
   while (!stop_.load()) {
     const auto now = Clock::now();
     const bool mayTake = now >= nextTake;
-    const bool inputMode = box_.State().inputMode;
+    const bool inputMode = box_.InInputMode();
     fds.clear();
     fds.push_back({wakeFd_, POLLIN, 0});
     fds.push_back({listenFd_, POLLIN, 0});

@@ -34,7 +34,9 @@ constexpr std::size_t kCommandHistory = 4096;
 constexpr std::uint8_t kSaveTag[] = {'S', 'A', 'V', 'E', 'D', 'M', 'X'};
 constexpr std::uint8_t kClockTag[] = {'R', 'T', 'C'};
 
-std::uint8_t Unswap(std::uint8_t b) { return static_cast<std::uint8_t>((b >> 4) | (b << 4)); }
+std::uint8_t Unswap(std::uint8_t b) {
+  return static_cast<std::uint8_t>((b >> 4) | (b << 4));
+}
 
 std::uint8_t Sum(std::span<const std::uint8_t> bytes) {
   unsigned s = 0;
@@ -61,7 +63,9 @@ const sys_seconds kClockResetTime = sys_days{year{2000} / January / 1};
 
 }  // namespace
 
-BoxIdentity DefaultIdentity() { return {"TAVIR Lighting", "HALDOR-1024T", "HD1024T-000001", 0x0102}; }
+BoxIdentity DefaultIdentity() {
+  return {"TAVIR Lighting", "HALDOR-1024T", "HD1024T-000001", 0x0102};
+}
 
 Report MakeBoxReport(std::uint8_t type, std::span<const std::uint8_t> body) {
   Report r{};
@@ -81,7 +85,9 @@ void SimBox::SetFaults(BoxFaults faults) {
   faults_ = faults;
 }
 
-sys_seconds SimBox::BoxNow() const { return timeBase_ + duration_cast<seconds>(clock_() - steadyBase_); }
+sys_seconds SimBox::BoxNow() const {
+  return timeBase_ + duration_cast<seconds>(clock_() - steadyBase_);
+}
 
 void SimBox::SetBoxTime(sys_seconds time) {
   timeBase_ = time;
@@ -94,15 +100,23 @@ ClockTime SimBox::Clock() const {
   const auto today = floor<days>(now);
   const year_month_day date{today};
   const hh_mm_ss time{now - today};
-  return {static_cast<int>(date.year()),           static_cast<unsigned>(date.month()),
-          static_cast<unsigned>(date.day()),       static_cast<unsigned>(time.hours().count()),
-          static_cast<unsigned>(time.minutes().count()), static_cast<unsigned>(time.seconds().count()),
+  return {static_cast<int>(date.year()),
+          static_cast<unsigned>(date.month()),
+          static_cast<unsigned>(date.day()),
+          static_cast<unsigned>(time.hours().count()),
+          static_cast<unsigned>(time.minutes().count()),
+          static_cast<unsigned>(time.seconds().count()),
           weekday{today}.c_encoding()};
 }
 
 BoxState SimBox::State() const {
   std::lock_guard lock(mutex_);
   return state_;
+}
+
+bool SimBox::InInputMode() const {
+  std::lock_guard lock(mutex_);
+  return state_.inputMode;
 }
 
 std::optional<Report> SimBox::TakeReply() {
@@ -144,7 +158,8 @@ void SimBox::HandleHostReport(std::span<const std::uint8_t> bytes) {
 }
 
 void SimBox::HandleDmx(int universe, const Report& r, std::uint16_t mask, std::uint8_t key) {
-  const auto offset = static_cast<std::uint16_t>((Unswap(r[kOffsetLow]) | (Unswap(r[kOffsetHigh]) << 8)) ^ mask);
+  const auto offset =
+      static_cast<std::uint16_t>((Unswap(r[kOffsetLow]) | (Unswap(r[kOffsetHigh]) << 8)) ^ mask);
   const auto count =
       static_cast<std::uint16_t>((r[kCountLow] ^ r[kMaskLow]) | ((r[kCountHigh] ^ r[kMaskHigh]) << 8));
   const bool checksOk = r[kKeyA] == key && r[kKeyB] == key && r[kMaskCopy] == r[kMaskLow];
@@ -212,7 +227,8 @@ void SimBox::HandleCommand(std::uint8_t command, std::uint16_t /*mask*/, std::sp
       ComplementPair(p, 16, w.deviceId);
       break;
     case wire::cmd::kWirelessPassword:
-      if (Sum(p.first(5)) != p[5] || std::any_of(p.begin(), p.begin() + 5, [](std::uint8_t b) { return b > 99; })) {
+      if (Sum(p.first(5)) != p[5] ||
+          std::any_of(p.begin(), p.begin() + 5, [](std::uint8_t b) { return b > 99; })) {
         break;
       }
       std::copy_n(p.begin(), 5, w.password.begin());
@@ -230,8 +246,9 @@ void SimBox::HandleCommand(std::uint8_t command, std::uint16_t /*mask*/, std::sp
       w = WirelessParams{};
       break;
     case wire::cmd::kWirelessQuery: {
-      std::array<std::uint8_t, 15> body{w.on, 0, w.channelMode, w.deviceId, w.channel, w.rate, w.power,
-                                        static_cast<std::uint8_t>(w.on != 0 ? 1 : 0)};
+      std::array<std::uint8_t, 15> body{
+          w.on,      0,      w.channelMode, w.deviceId,
+          w.channel, w.rate, w.power,       static_cast<std::uint8_t>(w.on != 0 ? 1 : 0)};
       std::copy(w.password.begin(), w.password.end(), body.begin() + 8);
       body[13] = static_cast<std::uint8_t>(Sum(std::span(body).first(13)) + (faults_.badWirelessSum ? 1 : 0));
       QueueReply(wire::reply::kWireless, body);
@@ -289,11 +306,13 @@ void SimBox::HandleCommand(std::uint8_t command, std::uint16_t /*mask*/, std::sp
     case wire::cmd::kA6: {
       // Identification: product name (14 bytes, zero-padded), version, reports taken so far.
       std::array<std::uint8_t, 20> body{};
-      std::copy_n(identity_.product.begin(), std::min<std::size_t>(identity_.product.size(), 14), body.begin());
+      std::copy_n(identity_.product.begin(), std::min<std::size_t>(identity_.product.size(), 14),
+                  body.begin());
       body[14] = static_cast<std::uint8_t>(identity_.version & 0xFF);
       body[15] = static_cast<std::uint8_t>(identity_.version >> 8);
       const auto taken = static_cast<std::uint32_t>(state_.reportsTaken);
-      for (int i = 0; i < 4; ++i) body[16 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(taken >> (8 * i));
+      for (int i = 0; i < 4; ++i)
+        body[16 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(taken >> (8 * i));
       QueueReply(wire::reply::kA6, body);
       break;
     }
@@ -324,7 +343,7 @@ std::optional<Report> SimBox::NextInputReport(bool* frameEnd) {
   body[2] = static_cast<std::uint8_t>(count);
   std::copy_n(inputFrame_.begin() + universe * kUniverse + offset, count, body.begin() + 3);
   // Universe 0 goes out under both of its report types, alternating by frame.
-  const std::uint8_t type = universe == 1                         ? wire::reply::kDmxUniverse1
+  const std::uint8_t type = universe == 1                       ? wire::reply::kDmxUniverse1
                             : (state_.inputFramesSent % 2 == 0) ? wire::reply::kDmxUniverse0
                                                                 : wire::reply::kDmxUniverse0Alt;
   return MakeBoxReport(type, body);

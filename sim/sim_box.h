@@ -67,12 +67,12 @@ struct ReceivedCommand {
 struct BoxState {
   bool inputMode = false;
   std::array<std::uint8_t, 2 * wire::kUniverseSize> received{};  // what the host streamed
-  std::array<std::uint64_t, 2> slices{};          // DMX slices taken per universe
-  std::array<std::uint64_t, 2> completedPasses{}; // slices that ended a universe (at channel 512)
+  std::array<std::uint64_t, 2> slices{};                         // DMX slices taken per universe
+  std::array<std::uint64_t, 2> completedPasses{};  // slices that ended a universe (at channel 512)
   std::uint64_t reportsTaken = 0;
-  std::uint64_t reportsRejected = 0;  // wrong length or failed checks
+  std::uint64_t reportsRejected = 0;                    // wrong length or failed checks
   std::map<std::uint8_t, std::uint64_t> commandCounts;  // by command byte, DMX slices included
-  std::vector<ReceivedCommand> commands;  // every non-DMX command in order (the last 4096)
+  std::vector<ReceivedCommand> commands;                // every non-DMX command in order (the last 4096)
   std::optional<SavedScene> scene;
   std::uint32_t restarts = 0;
   WirelessParams wireless;
@@ -109,7 +109,10 @@ class SimBox {
   // universe-1 slices, then the end marker (`frameEnd` set). Nothing in output mode.
   std::optional<Report> NextInputReport(bool* frameEnd);
 
+  // A copy of everything the box keeps (for tests and reports; it copies the command log).
   BoxState State() const;
+  // Whether the box is in input mode, without copying the state.
+  bool InInputMode() const;
   ClockTime Clock() const;
 
  private:

@@ -42,8 +42,8 @@ TEST(SimBox, ReassemblesBothUniversesFromScrambledSlices) {
     for (int u : {1, 0}) {
       Report r{};
       ASSERT_TRUE(wire::BuildDmxSlice(r, u == 0 ? wire::cmd::kDmxUniverse0 : wire::cmd::kDmxUniverse1,
-                                      std::span(universes).subspan(static_cast<std::size_t>(u) * 512, 512), 512,
-                                      mask, cursors[u]));
+                                      std::span(universes).subspan(static_cast<std::size_t>(u) * 512, 512),
+                                      512, mask, cursors[u]));
       box.HandleHostReport(r);
     }
   }
@@ -120,8 +120,10 @@ TEST(SimBox, InputModeSendsBothUniversesThenTheEndMarker) {
   SimBox box(DefaultIdentity());
   bool end = false;
   EXPECT_FALSE(box.NextInputReport(&end).has_value()) << "nothing is sent in output mode";
+  EXPECT_FALSE(box.InInputMode());
   box.HandleHostReport(Command(wire::cmd::kInputMode, 0x4321));
   ASSERT_TRUE(box.State().inputMode);
+  EXPECT_TRUE(box.InInputMode());
 
   const auto first = ReadOneFrame(box);
   ASSERT_EQ(first.types.size(), 19u) << "9 + 9 slices of up to 58 channels and 0xD5";
@@ -139,6 +141,7 @@ TEST(SimBox, InputModeSendsBothUniversesThenTheEndMarker) {
 
   box.HandleHostReport(Command(wire::cmd::kOutputMode, 0x1111));
   EXPECT_FALSE(box.State().inputMode);
+  EXPECT_FALSE(box.InInputMode());
   EXPECT_FALSE(box.NextInputReport(&end).has_value());
 }
 
@@ -178,7 +181,8 @@ TEST(SimBox, StoresTheSceneWithTimesAndMode) {
   Report slice{};
   ASSERT_TRUE(wire::BuildDmxSlice(slice, wire::cmd::kDmxUniverse0, universe, 512, 0x2222, cursor));
   box.HandleHostReport(slice);
-  box.HandleHostReport(Command(wire::cmd::kSaveScene, 0x5A5A, {'S', 'A', 'V', 'E', 'D', 'M', 'X', 0x2C, 0x01, 50, 0, 1}));
+  box.HandleHostReport(
+      Command(wire::cmd::kSaveScene, 0x5A5A, {'S', 'A', 'V', 'E', 'D', 'M', 'X', 0x2C, 0x01, 50, 0, 1}));
   auto state = box.State();
   ASSERT_TRUE(state.scene.has_value());
   EXPECT_EQ(state.scene->fade, 300);
@@ -188,8 +192,10 @@ TEST(SimBox, StoresTheSceneWithTimesAndMode) {
   EXPECT_EQ(state.scene->levels[54], 0);
   EXPECT_EQ(state.restarts, 1u);
 
-  box.HandleHostReport(Command(wire::cmd::kSaveScene, 0x5A5A, {'S', 'A', 'V', 'E', 'D', 'M', 'X', 1, 0, 1, 0, 3}));
-  box.HandleHostReport(Command(wire::cmd::kSaveScene, 0x5A5A, {'S', 'A', 'V', 'E', 'X', 'M', 'X', 1, 0, 1, 0, 0}));
+  box.HandleHostReport(
+      Command(wire::cmd::kSaveScene, 0x5A5A, {'S', 'A', 'V', 'E', 'D', 'M', 'X', 1, 0, 1, 0, 3}));
+  box.HandleHostReport(
+      Command(wire::cmd::kSaveScene, 0x5A5A, {'S', 'A', 'V', 'E', 'X', 'M', 'X', 1, 0, 1, 0, 0}));
   state = box.State();
   EXPECT_EQ(state.scene->fade, 300) << "a bad mode or tag stores nothing";
   EXPECT_EQ(state.restarts, 1u);
@@ -211,9 +217,9 @@ TEST(SimBox, KeepsWirelessParametersAndAnswersWithACorrectSum) {
   box.HandleHostReport(Command(wire::cmd::kWirelessWriteAll, 0x3333, all));
   auto reply = WirelessReply(box);
   ASSERT_TRUE(reply.has_value());
-  EXPECT_EQ(*reply, (std::vector<std::uint8_t>{1, 0, 1, 4, 80, 2, 1, 1, 12, 34, 56, 78, 90,
-                                               static_cast<std::uint8_t>(1 + 1 + 4 + 80 + 2 + 1 + 1 + 12 + 34 +
-                                                                         56 + 78 + 90)}));
+  EXPECT_EQ(*reply, (std::vector<std::uint8_t>{
+                        1, 0, 1, 4, 80, 2, 1, 1, 12, 34, 56, 78, 90,
+                        static_cast<std::uint8_t>(1 + 1 + 4 + 80 + 2 + 1 + 1 + 12 + 34 + 56 + 78 + 90)}));
   EXPECT_TRUE(wire::WirelessReplySumOk(*reply));
 
   // Single settings: good ones change the value, a wrong complement or range does not.
