@@ -119,6 +119,11 @@ bool SimBox::InInputMode() const {
   return state_.inputMode;
 }
 
+std::uint8_t SimBox::ReceivedLevel(std::size_t index) const {
+  std::lock_guard lock(mutex_);
+  return index < state_.received.size() ? state_.received[index] : 0;
+}
+
 std::optional<Report> SimBox::TakeReply() {
   std::lock_guard lock(mutex_);
   if (replies_.empty()) return std::nullopt;

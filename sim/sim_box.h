@@ -113,6 +113,8 @@ class SimBox {
   BoxState State() const;
   // Whether the box is in input mode, without copying the state.
   bool InInputMode() const;
+  // The level the host last streamed for `index` (0..1023, universe 1 from 512); 0 past the end.
+  std::uint8_t ReceivedLevel(std::size_t index) const;
   ClockTime Clock() const;
 
  private:

@@ -47,7 +47,7 @@ int main() {
 
   tavir::sim::SimBox& box = server.value()->box();
   const auto waitForLevel = [&](std::uint8_t level, Clock::time_point since) {
-    while (box.State().received[0] != level && Clock::now() - since < std::chrono::seconds(2)) {
+    while (box.ReceivedLevel(0) != level && Clock::now() - since < std::chrono::seconds(2)) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return std::chrono::duration<double, std::milli>(Clock::now() - since).count();

@@ -49,6 +49,10 @@ TEST(SimBox, ReassemblesBothUniversesFromScrambledSlices) {
   }
   const auto state = box.State();
   EXPECT_TRUE(std::equal(universes.begin(), universes.end(), state.received.begin()));
+  for (std::size_t i : {std::size_t{0}, std::size_t{511}, std::size_t{512}, std::size_t{1023}}) {
+    EXPECT_EQ(box.ReceivedLevel(i), universes[i]) << i;
+  }
+  EXPECT_EQ(box.ReceivedLevel(1024), 0) << "past the end";
   EXPECT_EQ(state.slices[0], 10u);
   EXPECT_EQ(state.slices[1], 10u);
   EXPECT_EQ(state.completedPasses[0], 1u);
