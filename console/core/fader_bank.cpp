@@ -6,27 +6,6 @@
 
 namespace tavir {
 
-int NextFaderPosition(int current, ScrollCode code, int dragged) {
-  switch (code) {
-    case ScrollCode::LineUp:
-      return std::max(current - 1, 0);
-    case ScrollCode::LineDown:
-      return std::min(current + 1, 255);
-    case ScrollCode::PageUp:
-      return current < 5 ? 0 : current - 5;
-    case ScrollCode::PageDown:
-      return current > 250 ? 255 : current + 5;
-    case ScrollCode::ThumbTrack:
-    case ScrollCode::ThumbPosition:
-      return std::clamp(dragged, 0, 255);
-    case ScrollCode::Top:
-      return 0;
-    case ScrollCode::Bottom:
-      return 255;
-  }
-  return current;
-}
-
 FaderBank::FaderBank(ShowData& show, ConsoleModes& modes, InterfaceStatus& status, OutputPump& pump,
                      ProgramEditor& editor, const PlaybackEngine& engine)
     : show_(show), modes_(modes), status_(status), pump_(pump), editor_(editor), engine_(engine) {}
@@ -111,9 +90,13 @@ void FaderBank::SetFirstChannel(int first) {
   }
 }
 
-void FaderBank::SelectPage(int page) { SetFirstChannel(std::clamp(page, 0, kPages - 1) * kFaders); }
+void FaderBank::SelectPage(int page) {
+  SetFirstChannel(std::clamp(page, 0, kPages - 1) * kFaders);
+}
 
-void FaderBank::SetScrollerPosition(int position) { SetFirstChannel(position - 1); }
+void FaderBank::SetScrollerPosition(int position) {
+  SetFirstChannel(position - 1);
+}
 
 void FaderBank::FlashDown(int fader) {
   if (fader < 0 || fader >= kFaders) return;

@@ -10,34 +10,8 @@ namespace tavir {
 
 int NextWindowScrollPosition(int current, int action, int dragged) {
   const std::optional<ScrollCode> code = ScrollCodeOfAction(action);
-  int next = current;
-  if (code) {
-    switch (*code) {
-      case ScrollCode::LineUp:
-        next = current - 1;
-        break;
-      case ScrollCode::LineDown:
-        next = current + 1;
-        break;
-      case ScrollCode::PageUp:
-        next = current - WindowScroller::kPageUnits;
-        break;
-      case ScrollCode::PageDown:
-        next = current + WindowScroller::kPageUnits;
-        break;
-      case ScrollCode::ThumbTrack:
-      case ScrollCode::ThumbPosition:
-        next = dragged;
-        break;
-      case ScrollCode::Top:
-        next = 0;
-        break;
-      case ScrollCode::Bottom:
-        next = WindowScroller::kMaximum;
-        break;
-    }
-  }
-  return std::clamp(next, 0, WindowScroller::kMaximum);
+  if (!code) return std::clamp(current, 0, WindowScroller::kMaximum);
+  return NextScrollPosition(current, *code, dragged, WindowScroller::kMaximum);
 }
 
 WindowScroller::WindowScroller(QWidget* contents, QWidget* parent)

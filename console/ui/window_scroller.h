@@ -16,7 +16,6 @@ class WindowScroller : public QWidget {
  public:
   static constexpr int kMaximum = 80;
   static constexpr int kPage = 50;
-  static constexpr int kPageUnits = 5;
   static constexpr int kPixelsPerUnit = 10;
 
   // Takes ownership of `contents`.
