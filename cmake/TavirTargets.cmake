@@ -44,3 +44,14 @@ function(tavir_add_qt_test)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# tavir_add_subdirectories(): adds every folder beside the calling CMakeLists.txt that has one of its
+# own, so a mirror tree (tests, benchmarks, fuzzers) grows a room by adding a folder.
+function(tavir_add_subdirectories)
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

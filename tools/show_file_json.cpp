@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "common/byte_io.h"
-#include "console/core/program_codec.h"
-#include "console/core/scene_time.h"
-#include "console/core/show_data.h"
+#include "console/core/show/program_codec.h"
+#include "console/core/show/scene_time.h"
+#include "console/core/show/show_data.h"
 
 namespace tavir {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "common/fixture_library_file.h"
-#include "console/core/channel_groups.h"
-#include "console/core/venue_file.h"
+#include "console/core/fixtures/channel_groups.h"
+#include "console/core/fixtures/venue_file.h"
 #include "tools/fixture_file_json.h"
 
 namespace tavir {

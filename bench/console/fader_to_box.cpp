@@ -10,8 +10,8 @@
 
 #include "bench/support/null_operator.h"
 #include "console/core/console.h"
-#include "console/core/periodic_clock.h"
-#include "console/core/usb/vxusbdmx_device.h"
+#include "console/core/playback/periodic_clock.h"
+#include "console/core/output/usb/vxusbdmx_device.h"
 #include "sim/box_server.h"
 
 using Clock = std::chrono::steady_clock;

@@ -10,9 +10,9 @@
 
 #include "bench/support/null_operator.h"
 #include "common/file_io.h"
-#include "console/core/program_codec.h"
-#include "console/ui/main_window.h"
-#include "console/ui/scene_grid_view.h"
+#include "console/core/show/program_codec.h"
+#include "console/ui/main/main_window.h"
+#include "console/ui/main/scene_grid_view.h"
 
 namespace {
 

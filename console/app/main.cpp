@@ -15,10 +15,10 @@
 #include <iostream>
 #include <string>
 
-#include "console/core/instance_control.h"
-#include "console/core/usb/vxusbdmx_device.h"
-#include "console/ui/control_server.h"
-#include "console/ui/main_window.h"
+#include "console/core/control/instance_control.h"
+#include "console/core/output/usb/vxusbdmx_device.h"
+#include "console/ui/control/control_server.h"
+#include "console/ui/main/main_window.h"
 #include "ui_common/qt_operator_port.h"
 
 namespace {

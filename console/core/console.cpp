@@ -1,6 +1,6 @@
 #include "console/core/console.h"
 
-#include "console/core/setting_keys.h"
+#include "console/core/base/setting_keys.h"
 
 namespace tavir {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "common/archive_string.h"
-#include "console/core/channel_groups.h"
-#include "console/core/venue_file.h"
+#include "console/core/fixtures/channel_groups.h"
+#include "console/core/fixtures/venue_file.h"
 #include "tools/fixture_file_json.h"
 
 namespace tavir {

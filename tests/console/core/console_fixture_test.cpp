@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "console/core/console.h"
-#include "tests/console/core/console_host_fixture.h"
-#include "tests/console/core/fixture_rig.h"
+#include "tests/console/core/support/console_host_fixture.h"
+#include "tests/console/core/support/fixture_rig.h"
 
 namespace tavir {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "console/core/periodic_clock.h"
-#include "console/core/setting_keys.h"
-#include "tests/console/core/console_host_fixture.h"
+#include "console/core/playback/periodic_clock.h"
+#include "console/core/base/setting_keys.h"
+#include "tests/console/core/support/console_host_fixture.h"
 
 namespace tavir {
 namespace {

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/operator_port.h"
+#include "console/core/base/console_modes.h"
+#include "console/core/show/grid_clipboards.h"
+#include "console/core/show/scene_grid.h"
+#include "console/core/show/show_data.h"
+
+namespace tavir {
+
+// Told when the grid's texts change, so a view can repaint. Bulk operations report once at the end.
+class GridListener {
+ public:
+  virtual ~GridListener() = default;
+  // Rows were inserted or removed, or every cell may have changed.
+  virtual void GridRebuilt() {}
+  virtual void GridRowsChanged(int /*firstRow*/, int /*lastRow*/) {}
+  virtual void GridScrolledTo(int /*topRow*/) {}
+  // A commit was requested; the owner runs PerformPendingCommit on the grid's thread.
+  virtual void CommitRequested() {}
+};
+
+// The program editor behind the scene grid: the edited program, the grid's texts and selection,
+// and every edit the operator makes on them. Runs on the window's thread.
+class ProgramEditor {
+ public:
+  ProgramEditor(ShowData& show, ConsoleModes& modes, OperatorPort& port);
+
+  void SetListener(GridListener* listener) { listener_ = listener; }
+
+  // --- what the grid shows
+  int sceneCount() const { return grid_.SceneRows(); }
+  int RowCount() const { return grid_.RowCount(); }
+  std::string CellText(int row, int col) const;
+  const SceneGrid& grid() const { return grid_; }
+  const GridSelection& selection() const { return grid_.selection(); }
+  void SetSelection(const GridSelection& selection) { grid_.Select(selection); }
+  void SelectWholeRow(int row) { grid_.SelectWholeRow(row); }
+  int SelectedRow() const { return grid_.selection().row; }
+  SelectionKind selectionKind() const { return grid_.Kind(); }
+  // The text the cell editor leaves in a channel cell; it reaches the program at the next commit.
+  void SetChannelCellText(int row, int col, std::string text);
+  // Channel cells of scene rows can be edited in place while grid editing is on.
+  bool IsCellEditable(int row, int col) const;
+
+  // --- hold and fade lists: the chosen texts serve inserts and change the selected row
+  const std::string& holdListText() const { return holdText_; }
+  const std::string& fadeListText() const { return fadeText_; }
+  void SetSelectedHold(std::string_view text);
+  void SetSelectedFade(std::string_view text);
+
+  // --- edits
+  void InsertScene();
+  void DeleteScene();
+  void WriteChannelToSelectedRow(int channel, int universe, std::uint8_t level);
+  void NewProgram();
+  void CopyRows();
+  void PasteRowsBefore();
+  void CopyColumns();
+  void PasteColumns();
+  const RowClipboard& rowClipboard() const { return rowClipboard_; }
+  const ColumnClipboard& columnClipboard() const { return columnClipboard_; }
+
+  // --- commits: grid texts reach the program only here
+  void RequestCommit();
+  bool CommitPending() const { return commitRequested_.load(); }
+  // Runs a requested commit; every operation that rewrites the program calls it first.
+  void PerformPendingCommit();
+  void CommitGrid();
+
+  // --- refreshes
+  // Recomputes the time-point cells from `fromRow` down (rows above it keep theirs).
+  void RefreshTimePoints(int fromRow = 1);
+  void RefillGridUniverse();
+  void ShowStepInGrid(int row, const UniverseBuffer& levels);
+  // Shows another universe in the channel columns; with grid editing on, pending edits are
+  // committed into the universe they were typed in first.
+  void SetCurrentUniverse(std::uint8_t universe);
+
+  // --- used by the program file commands
+  // Replaces the program with `steps` (times in hundredths, levels, file step numbers).
+  void LoadProgram(std::span<const SceneStep> steps);
+  // Appends `steps` after the last scene; the caller has checked the capacity.
+  void AppendSteps(std::span<const SceneStep> steps);
+  // Hold and fade of scene row `row` as its cells read them (what a save writes).
+  std::uint16_t RowHold(int row) const;
+  std::uint16_t RowFade(int row) const;
+
+ private:
+  SceneList& list() { return show_.editedList(); }
+  const SceneList& list() const { return show_.editedList(); }
+  int StoredLevel(int row, int col) const;
+  void SyncStepCount();
+  void RenumberSceneCells(int fromRow);
+  void ShowRowTimes(int row, const SceneStep& step);
+  void ScrollTo(int row);
+  void NotifyRebuilt();
+  void NotifyRows(int first, int last);
+
+  ShowData& show_;
+  ConsoleModes& modes_;
+  OperatorPort& port_;
+  GridListener* listener_ = nullptr;
+  SceneGrid grid_;
+  std::string holdText_;
+  std::string fadeText_;
+  RowClipboard rowClipboard_;
+  ColumnClipboard columnClipboard_;
+  std::atomic<bool> commitRequested_{false};
+};
+
+// What the cell editor leaves in a cell: its digits, "0" when empty, "255" above 255.
+std::string CorrectedCellEntry(std::string_view typed);
+
+// The integer value of a channel cell's text, low 8 bits (text that is not a number is 0).
+std::uint8_t CellLevel(std::string_view text);
+
+}  // namespace tavir

@@ -1,0 +1,23 @@
+#include "console/core/show/show_data.h"
+
+namespace tavir {
+
+ChannelMetadata::ChannelMetadata() { ResetLabels(); }
+
+void ChannelMetadata::ResetLabels() {
+  for (auto& universe : channelLabels) {
+    for (std::size_t channel = 0; channel < universe.size(); ++channel) universe[channel] = std::to_string(channel + 1);
+  }
+}
+
+ShowData::ShowData()
+    : outputs_(std::make_unique<UniverseBank>()),
+      inputs_(std::make_unique<UniverseBank>()),
+      edited_(std::make_unique<SceneList>()),
+      slots_(std::make_unique<std::array<SceneList, kShowListSlots>>()) {
+  // make_unique value-initialises: every level, step and count starts at zero.
+  edited_->channelsPerUniverse = kChannelsPerUniverse;
+  playingList.store(edited_.get());
+}
+
+}  // namespace tavir

@@ -1,0 +1,282 @@
+#include "console/ui/main/fader_panel.h"
+
+#include <algorithm>
+
+#include <QAbstractSlider>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "console/ui/widgets/scroll_action.h"
+#include "console/ui/main/skin.h"
+#include "console/ui/main/window_images.h"
+#include "ui_common/channel_icons.h"
+
+namespace tavir {
+namespace {
+
+constexpr int kFaderHeight = 120;
+
+QLabel* RowLabel(const QString& text) {
+  auto* label = new QLabel(text);
+  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return label;
+}
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+FaderPanel::FaderPanel(Console& console, QWidget* parent) : QWidget(parent), console_(console) {
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* left = new QVBoxLayout;
+  left->addWidget(BuildFaderRows());
+  left->addWidget(BuildPaging());
+  layout->addLayout(left, 1);
+  layout->addWidget(BuildMaster());
+  ShowFaders();
+  ShowChannelTexts();
+}
+
+QWidget* FaderPanel::BuildFaderRows() {
+  auto* box = new QWidget;
+  auto* grid = new QGridLayout(box);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setHorizontalSpacing(1);
+  grid->setVerticalSpacing(2);
+  grid->addWidget(RowLabel(QStringLiteral("备注")), 1, 0);
+  grid->addWidget(RowLabel(QStringLiteral("Val:")), 3, 0);
+  grid->addWidget(RowLabel(QStringLiteral("CH:")), 4, 0);
+  for (int i = 0; i < FaderBank::kFaders; ++i) {
+    const int column = i + 1;
+    icons_[i] = new QLabel;
+    icons_[i]->setAlignment(Qt::AlignCenter);
+    icons_[i]->setFixedSize(kChannelIconPixels + 4, kChannelIconPixels + 4);
+    grid->addWidget(icons_[i], 0, column, Qt::AlignHCenter);
+
+    channelTexts_[i] = new QLineEdit;
+    channelTexts_[i]->setReadOnly(true);
+    channelTexts_[i]->setProperty("role", "channelText");
+    channelTexts_[i]->setFixedWidth(30);
+    grid->addWidget(channelTexts_[i], 1, column);
+
+    faders_[i] = new QScrollBar(Qt::Vertical);
+    faders_[i]->setRange(0, 255);
+    faders_[i]->setSingleStep(1);
+    faders_[i]->setPageStep(5);
+    faders_[i]->setMinimumHeight(kFaderHeight);
+    grid->addWidget(faders_[i], 2, column, Qt::AlignHCenter);
+    connect(faders_[i], &QAbstractSlider::actionTriggered, this, [this, i](int action) { OnFaderAction(i, action); });
+
+    levelLabels_[i] = new QLabel(QStringLiteral("000"));
+    levelLabels_[i]->setAlignment(Qt::AlignCenter);
+    levelLabels_[i]->setProperty("role", "value");
+    grid->addWidget(levelLabels_[i], 3, column);
+
+    channelButtons_[i] = new QPushButton(QStringLiteral("000"));
+    channelButtons_[i]->setProperty("role", "channel");
+    channelButtons_[i]->setFixedWidth(30);
+    channelButtons_[i]->setFocusPolicy(Qt::NoFocus);
+    grid->addWidget(channelButtons_[i], 4, column);
+    connect(channelButtons_[i], &QPushButton::pressed, this, [this, i] {
+      console_.faders().FlashDown(i);
+      ShowFaders();
+    });
+    connect(channelButtons_[i], &QPushButton::released, this, [this] {
+      console_.faders().FlashUp();
+      ShowFaders();
+    });
+  }
+  return box;
+}
+
+QWidget* FaderPanel::BuildPaging() {
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+
+  auto* group = new QGroupBox(QStringLiteral("推杆 对应 DMX地址(32通道为一页)"));
+  auto* buttons = new QGridLayout(group);
+  buttons->setSpacing(1);
+  pages_ = new QButtonGroup(this);
+  for (int page = 0; page < FaderBank::kPages; ++page) {
+    auto* button = new QRadioButton(QStringLiteral("%1  %2").arg(page * 32 + 1).arg(page * 32 + 32));
+    if (page == 0) button->setText(QStringLiteral("1   32"));
+    pages_->addButton(button, page);
+    buttons->addWidget(button, page / 8, page % 8);
+  }
+  pages_->button(0)->setChecked(true);
+  connect(pages_, &QButtonGroup::idClicked, this, &FaderPanel::OnPage);
+  layout->addWidget(group, 1);
+
+  auto* side = new QVBoxLayout;
+  scroller_ = new QScrollBar(Qt::Horizontal);
+  scroller_->setRange(1, 481);
+  scroller_->setSingleStep(1);
+  scroller_->setPageStep(32);
+  scroller_->setMinimumWidth(160);
+  connect(scroller_, &QScrollBar::valueChanged, this, &FaderPanel::OnScroller);
+  side->addWidget(scroller_);
+  auto* universeRow = new QHBoxLayout;
+  universeRow->addWidget(new QLabel(QStringLiteral("DMX域")));
+  universeList_ = new QComboBox;
+  universeList_->addItems({QStringLiteral("1"), QStringLiteral("2")});
+  connect(universeList_, &QComboBox::activated, this, &FaderPanel::OnUniverse);
+  universeRow->addWidget(universeList_);
+  side->addLayout(universeRow);
+  layout->addLayout(side);
+  return row;
+}
+
+QWidget* FaderPanel::BuildMaster() {
+  auto* box = new QWidget;
+  auto* layout = new QGridLayout(box);
+  layout->setContentsMargins(4, 0, 0, 0);
+  master_ = new QScrollBar(Qt::Vertical);
+  master_->setRange(0, 255);
+  master_->setPageStep(5);
+  master_->setValue(0);
+  master_->setMinimumHeight(kFaderHeight);
+  connect(master_, &QScrollBar::valueChanged, this, [this](int position) { console_.pump().SetMasterFromFader(position); });
+  layout->addWidget(new QLabel(QStringLiteral("总控")), 0, 0, Qt::AlignHCenter);
+  layout->addWidget(master_, 1, 0, Qt::AlignHCenter);
+  masterValue_ = new QLabel(QStringLiteral("255"));
+  masterValue_->setProperty("role", "value");
+  masterValue_->setAlignment(Qt::AlignCenter);
+  masterValue_->setFixedHeight(masterValue_->sizeHint().height());
+  layout->addWidget(masterValue_, 2, 0);
+  masterEnable_ = new QCheckBox(QStringLiteral("使能总控"));
+  connect(masterEnable_, &QCheckBox::toggled, this, [this](bool on) { console_.pump().SetMasterEnabled(on); });
+  layout->addWidget(masterEnable_, 3, 0);
+  layout->setRowStretch(1, 1);  // the master fader takes the height the channel faders have
+
+  allOn_ = new QPushButton(QStringLiteral("ALL-->255"));
+  allOff_ = new QPushButton(QStringLiteral("ALL-->0"));
+  blackout_ = new QPushButton(QStringLiteral("黑场"));
+  blackout_->setIcon(ButtonIcon(ButtonImage::Blackout));
+  connect(allOn_, &QPushButton::clicked, this, [this] {
+    console_.pump().SetAllLevels(255);
+    console_.faders().Refresh();
+    ShowFaders();
+  });
+  connect(allOff_, &QPushButton::clicked, this, [this] {
+    console_.pump().SetAllLevels(0);
+    console_.faders().Refresh();
+    ShowFaders();
+  });
+  connect(blackout_, &QPushButton::clicked, this, [this] { console_.pump().ToggleBlackout(); });
+  layout->addWidget(allOn_, 1, 1, Qt::AlignTop);
+  layout->addWidget(allOff_, 1, 1, Qt::AlignVCenter);
+  layout->addWidget(blackout_, 1, 1, Qt::AlignBottom);
+  return box;
+}
+
+QAbstractButton* FaderPanel::pageButton(int page) const { return pages_->button(page); }
+
+void FaderPanel::OnFaderAction(int fader, int action) {
+  auto code = ScrollCodeOfAction(action);
+  if (!code) return;
+  console_.faders().MoveFader(fader, *code, faders_[fader]->sliderPosition());
+  ShowFaders();
+}
+
+void FaderPanel::OnPage(int page) {
+  console_.faders().SelectPage(page);
+  AfterFirstChannelChange();
+}
+
+void FaderPanel::OnScroller(int position) {
+  console_.faders().SetScrollerPosition(position);
+  AfterFirstChannelChange();
+}
+
+void FaderPanel::AfterFirstChannelChange() {
+  ShowFaders();
+  ShowChannelTexts();
+  emit firstChannelChanged(console_.faders().firstChannel());
+}
+
+void FaderPanel::OnUniverse(int index) {
+  ProgramEditor& editor = console_.editor();
+  editor.SetCurrentUniverse(static_cast<std::uint8_t>(index));
+  if (console_.modes().inputMode.load()) {
+    console_.faders().RefreshFromInput();
+  } else {
+    console_.faders().Refresh();
+  }
+  ShowFaders();
+  ShowChannelTexts();
+  emit universeChanged();
+}
+
+void FaderPanel::ShowChannelsOf(int universe, int firstChannel) {
+  if (universe >= 0 && universe < universeList_->count() && universe != console_.show().currentUniverse) {
+    universeList_->setCurrentIndex(universe);
+    OnUniverse(universe);
+  }
+  const int position = std::clamp(firstChannel, 0, FaderBank::kLastFirstChannel) + 1;
+  if (scroller_->value() != position) {
+    scroller_->setValue(position);  // the scroller's handler moves the desk and the grid
+  } else {
+    console_.faders().SetScrollerPosition(position);
+    AfterFirstChannelChange();
+  }
+}
+
+void FaderPanel::ShowFaders() {
+  const FaderBank& bank = console_.faders();
+  for (int i = 0; i < FaderBank::kFaders; ++i) {
+    {
+      const QSignalBlocker block(faders_[i]);
+      faders_[i]->setValue(bank.Position(i));
+    }
+    levelLabels_[i]->setText(Q(bank.LevelText(i)));
+    channelButtons_[i]->setText(Q(bank.ChannelText(i)));
+    QString colour;
+    if (bank.selectedFader() == i + 1) {
+      colour = kSelectedFaderColour.name();
+    } else if (bank.ColourMark(i) == 1) {
+      colour = kFixtureMarkColour1.name();
+    } else if (bank.ColourMark(i) == 2) {
+      colour = kFixtureMarkColour2.name();
+    }
+    faders_[i]->setStyleSheet(colour.isEmpty() ? QString() : QStringLiteral("QScrollBar { background: %1; }").arg(colour));
+  }
+  {
+    const QSignalBlocker block(universeList_);
+    universeList_->setCurrentIndex(console_.show().currentUniverse);
+  }
+}
+
+void FaderPanel::ShowChannelTexts() {
+  const FaderBank& bank = console_.faders();
+  for (int i = 0; i < FaderBank::kFaders; ++i) {
+    const QString label = Q(bank.ChannelLabel(i));
+    channelTexts_[i]->setText(label);
+    channelTexts_[i]->setToolTip(label);
+    faders_[i]->setToolTip(label);
+    icons_[i]->setPixmap(ChannelIconPixmap(static_cast<ChannelIcon>(bank.ChannelIcon(i))));
+  }
+}
+
+void FaderPanel::ShowMaster(const QString& text) { masterValue_->setText(text); }
+
+void FaderPanel::ShowBlackout(const QString& buttonText) { blackout_->setText(buttonText); }
+
+void FaderPanel::SetEditButtonsEnabled(bool enabled) {
+  allOn_->setEnabled(enabled);
+  allOff_->setEnabled(enabled);
+}
+
+}  // namespace tavir

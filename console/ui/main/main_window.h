@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QMainWindow>
+#include <atomic>
+#include <filesystem>
+#include <memory>
+
+#include "console/core/console.h"
+#include "console/core/playback/periodic_clock.h"
+#include "console/ui/main/skin.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+
+namespace tavir {
+
+class FaderPanel;
+class SceneGridView;
+class WindowAnimation;
+class WindowScroller;
+
+// The console's main window: the fader desk, the programming and playback controls, the scene grid,
+// the status fields and the menus, over one Console that lives as long as the window.
+class CVxUSBDMXDlg : public QMainWindow, private ConsoleEvents, private ProgramFilesListener {
+  Q_OBJECT
+
+ public:
+  // `port` answers the console's questions; the window's own dialogs when null.
+  CVxUSBDMXDlg(std::filesystem::path programFolder, DmxDevice& device, int instanceNumber,
+               OperatorPort* port = nullptr);
+  ~CVxUSBDMXDlg() override;
+
+  // The size the window opens at.
+  static constexpr QSize kOpeningSize{1366, 740};
+
+  // Centres the window and shows it growing out of its centre.
+  void ShowOpening();
+
+  Console& console() { return *console_; }
+  FaderPanel* faderPanel() const { return faderPanel_; }
+  SceneGridView* grid() const { return grid_; }
+  WindowAnimation& animation() const { return *animation_; }
+  WindowScroller* scroller() const { return scroller_; }
+  Skin skin() const { return skin_; }
+  void SetSkin(Skin skin);
+  // Closes without the question, as "退出(&X)" does.
+  void ExitWithoutQuestion();
+  // Runs an external "play", "pause" or "stop"; false for any other word.
+  bool ExternalCommand(const std::string& word);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // ConsoleEvents, called from any thread: each is queued to the window's thread.
+  void RefreshFaders() override;
+  void RefreshFadersFromInput() override;
+  void PlayControlsChanged(const PlayControls& controls) override;
+  void ConsoleTransportEnabled(bool enabled) override;
+  void GridEditModeChanged(bool on) override;
+  void FadersEditSceneChanged(bool on) override;
+  void StepCounterChanged(const std::string& text) override;
+  void BlackoutChanged(bool on, const std::string& buttonText) override;
+  void MasterLabelChanged(const std::string& text) override;
+  void PauseScenePathChanged(const std::string& path) override;
+  void StatusTextChanged(const std::string& text) override;
+  void ConnectionIconChanged(bool connected) override;
+  void ModeLabelChanged(const std::string& text) override;
+  void RepaintWindow() override;
+  // ProgramFilesListener, on the window's thread.
+  void ProgramPathChanged(const std::filesystem::path& path) override;
+  void ProgramUniversesChanged(int universes) override;
+  void SceneLoaded() override;
+  template <typename Fn>
+  void OnWindowThread(Fn&& fn);
+
+  QWidget* BuildTopRow();
+  QWidget* BuildProgramming();
+  QWidget* BuildBottom();
+  void BuildMenus();
+  void SetResizableMode();
+  void ApplyCursors();
+  void CloseAnimated();
+  bool HandleKey(int key);
+  void ShowAbout();
+  void ShowProgramInfo();
+
+  std::unique_ptr<OperatorPort> ownPort_;
+  OperatorPort* port_ = nullptr;
+  PeriodicClock timer_;
+  WakeablePacer pacer_;
+  std::unique_ptr<Console> console_;
+  Skin skin_ = Skin::Black;
+  bool closeConfirmed_ = false;
+  bool closing_ = false;
+  std::atomic<bool> faderRefreshQueued_{false};
+
+  WindowAnimation* animation_ = nullptr;
+  WindowScroller* scroller_ = nullptr;
+  FaderPanel* faderPanel_ = nullptr;
+  SceneGridView* grid_ = nullptr;
+  QPushButton* insert_ = nullptr;
+  QPushButton* delete_ = nullptr;
+  QPushButton* play_ = nullptr;
+  QPushButton* pause_ = nullptr;
+  QPushButton* stop_ = nullptr;
+  QPushButton* open_ = nullptr;
+  QPushButton* save_ = nullptr;
+  QPushButton* showList_ = nullptr;
+  QComboBox* holdList_ = nullptr;
+  QComboBox* fadeList_ = nullptr;
+  QCheckBox* fadersEditScene_ = nullptr;
+  QCheckBox* gridEdit_ = nullptr;
+  QCheckBox* loop_ = nullptr;
+  QCheckBox* fadersFollow_ = nullptr;
+  QCheckBox* pauseScene_ = nullptr;
+  QLineEdit* pauseScenePath_ = nullptr;
+  QLineEdit* programPath_ = nullptr;
+  QLabel* programUniverses_ = nullptr;
+  QLabel* stepCounter_ = nullptr;
+  QPlainTextEdit* statusText_ = nullptr;
+  QLabel* statusIcon_ = nullptr;
+  QLabel* modeLabel_ = nullptr;
+  QTimer* statusTimer_ = nullptr;
+};
+
+}  // namespace tavir
