@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "editor/editor_texts.h"
-#include "editor/qt_text.h"
+#include "ui_common/qt_text.h"
 
 // The resources live in a static library; without an explicit init the linker may drop them.
 static void InitFixwrightResources() {

@@ -10,7 +10,7 @@
 #include <QTreeWidget>
 
 #include "editor/fixture_page.h"
-#include "editor/qt_text.h"
+#include "ui_common/qt_text.h"
 #include "ui_common/channel_icons.h"
 
 namespace tavir {

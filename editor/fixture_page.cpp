@@ -14,7 +14,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "editor/qt_text.h"
+#include "ui_common/qt_text.h"
 
 namespace tavir {
 

@@ -11,7 +11,7 @@
 #include "editor/about_dialog.h"
 #include "editor/editor_texts.h"
 #include "editor/fixwright_dlg.h"
-#include "editor/qt_text.h"
+#include "ui_common/qt_text.h"
 
 namespace tavir {
 

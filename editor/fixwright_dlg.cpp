@@ -9,7 +9,7 @@
 #include "editor/channel_page.h"
 #include "editor/editor_texts.h"
 #include "editor/fixture_page.h"
-#include "editor/qt_text.h"
+#include "ui_common/qt_text.h"
 #include "ui_common/qt_operator_port.h"
 
 namespace tavir {

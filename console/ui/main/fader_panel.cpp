@@ -1,7 +1,5 @@
 #include "console/ui/main/fader_panel.h"
 
-#include <algorithm>
-
 #include <QAbstractSlider>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -16,11 +14,13 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 
-#include "console/ui/widgets/scroll_action.h"
 #include "console/ui/main/skin.h"
 #include "console/ui/main/window_images.h"
+#include "console/ui/widgets/scroll_action.h"
 #include "ui_common/channel_icons.h"
+#include "ui_common/qt_text.h"
 
 namespace tavir {
 namespace {
@@ -32,8 +32,6 @@ QLabel* RowLabel(const QString& text) {
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   return label;
 }
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
@@ -77,7 +75,8 @@ QWidget* FaderPanel::BuildFaderRows() {
     faders_[i]->setPageStep(5);
     faders_[i]->setMinimumHeight(kFaderHeight);
     grid->addWidget(faders_[i], 2, column, Qt::AlignHCenter);
-    connect(faders_[i], &QAbstractSlider::actionTriggered, this, [this, i](int action) { OnFaderAction(i, action); });
+    connect(faders_[i], &QAbstractSlider::actionTriggered, this,
+            [this, i](int action) { OnFaderAction(i, action); });
 
     levelLabels_[i] = new QLabel(QStringLiteral("000"));
     levelLabels_[i]->setAlignment(Qt::AlignCenter);
@@ -148,7 +147,8 @@ QWidget* FaderPanel::BuildMaster() {
   master_->setPageStep(5);
   master_->setValue(0);
   master_->setMinimumHeight(kFaderHeight);
-  connect(master_, &QScrollBar::valueChanged, this, [this](int position) { console_.pump().SetMasterFromFader(position); });
+  connect(master_, &QScrollBar::valueChanged, this,
+          [this](int position) { console_.pump().SetMasterFromFader(position); });
   layout->addWidget(new QLabel(QStringLiteral("总控")), 0, 0, Qt::AlignHCenter);
   layout->addWidget(master_, 1, 0, Qt::AlignHCenter);
   masterValue_ = new QLabel(QStringLiteral("255"));
@@ -157,7 +157,8 @@ QWidget* FaderPanel::BuildMaster() {
   masterValue_->setFixedHeight(masterValue_->sizeHint().height());
   layout->addWidget(masterValue_, 2, 0);
   masterEnable_ = new QCheckBox(QStringLiteral("使能总控"));
-  connect(masterEnable_, &QCheckBox::toggled, this, [this](bool on) { console_.pump().SetMasterEnabled(on); });
+  connect(masterEnable_, &QCheckBox::toggled, this,
+          [this](bool on) { console_.pump().SetMasterEnabled(on); });
   layout->addWidget(masterEnable_, 3, 0);
   layout->setRowStretch(1, 1);  // the master fader takes the height the channel faders have
 
@@ -182,7 +183,9 @@ QWidget* FaderPanel::BuildMaster() {
   return box;
 }
 
-QAbstractButton* FaderPanel::pageButton(int page) const { return pages_->button(page); }
+QAbstractButton* FaderPanel::pageButton(int page) const {
+  return pages_->button(page);
+}
 
 void FaderPanel::OnFaderAction(int fader, int action) {
   auto code = ScrollCodeOfAction(action);
@@ -241,8 +244,8 @@ void FaderPanel::ShowFaders() {
       const QSignalBlocker block(faders_[i]);
       faders_[i]->setValue(bank.Position(i));
     }
-    levelLabels_[i]->setText(Q(bank.LevelText(i)));
-    channelButtons_[i]->setText(Q(bank.ChannelText(i)));
+    levelLabels_[i]->setText(QtText(bank.LevelText(i)));
+    channelButtons_[i]->setText(QtText(bank.ChannelText(i)));
     QString colour;
     if (bank.selectedFader() == i + 1) {
       colour = kSelectedFaderColour.name();
@@ -251,7 +254,8 @@ void FaderPanel::ShowFaders() {
     } else if (bank.ColourMark(i) == 2) {
       colour = kFixtureMarkColour2.name();
     }
-    faders_[i]->setStyleSheet(colour.isEmpty() ? QString() : QStringLiteral("QScrollBar { background: %1; }").arg(colour));
+    faders_[i]->setStyleSheet(
+        colour.isEmpty() ? QString() : QStringLiteral("QScrollBar { background: %1; }").arg(colour));
   }
   {
     const QSignalBlocker block(universeList_);
@@ -262,7 +266,7 @@ void FaderPanel::ShowFaders() {
 void FaderPanel::ShowChannelTexts() {
   const FaderBank& bank = console_.faders();
   for (int i = 0; i < FaderBank::kFaders; ++i) {
-    const QString label = Q(bank.ChannelLabel(i));
+    const QString label = QtText(bank.ChannelLabel(i));
     channelTexts_[i]->setText(label);
     channelTexts_[i]->setToolTip(label);
     faders_[i]->setToolTip(label);
@@ -270,9 +274,13 @@ void FaderPanel::ShowChannelTexts() {
   }
 }
 
-void FaderPanel::ShowMaster(const QString& text) { masterValue_->setText(text); }
+void FaderPanel::ShowMaster(const QString& text) {
+  masterValue_->setText(text);
+}
 
-void FaderPanel::ShowBlackout(const QString& buttonText) { blackout_->setText(buttonText); }
+void FaderPanel::ShowBlackout(const QString& buttonText) {
+  blackout_->setText(buttonText);
+}
 
 void FaderPanel::SetEditButtonsEnabled(bool enabled) {
   allOn_->setEnabled(enabled);

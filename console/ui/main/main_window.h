@@ -60,6 +60,9 @@ class CVxUSBDMXDlg : public QMainWindow, private ConsoleEvents, private ProgramF
   void changeEvent(QEvent* event) override;
 
  private:
+  // The program's name in the title, the about box and the window's own messages.
+  static constexpr const char* kProgramName = "TAVIR";
+
   // ConsoleEvents, called from any thread: each is queued to the window's thread.
   void RefreshFaders() override;
   void RefreshFadersFromInput() override;
@@ -91,7 +94,6 @@ class CVxUSBDMXDlg : public QMainWindow, private ConsoleEvents, private ProgramF
   void CloseAnimated();
   bool HandleKey(int key);
   void ShowAbout();
-  void ShowProgramInfo();
 
   std::unique_ptr<OperatorPort> ownPort_;
   OperatorPort* port_ = nullptr;

@@ -6,7 +6,7 @@
 
 namespace tavir {
 
-// Texts cross between the editor's rules (UTF-8) and Qt (UTF-16) only through these two.
+// Texts cross between the core (UTF-8) and Qt (UTF-16) through these two.
 inline QString QtText(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }

@@ -1,0 +1,121 @@
+// The main window's menu bar and its about box.
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "console/core/base/setting_keys.h"
+#include "console/ui/main/fixture_menus.h"
+#include "console/ui/main/main_window.h"
+#include "console/ui/main/window_images.h"
+#include "ui_common/qt_text.h"
+
+namespace tavir {
+namespace {
+
+constexpr const char* kVersion = "V3.3.2.6";
+constexpr const char* kFixedModeNextStart = "下次打开窗体 生效 !";
+
+}  // namespace
+
+void CVxUSBDMXDlg::BuildMenus() {
+  ProgramFiles& files = console_->files();
+  auto disabled = [](QMenu* menu, const char* text) { menu->addAction(QtText(text))->setEnabled(false); };
+
+  QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
+  auto* fixtures =
+      new FixtureMenus(*console_, *faderPanel_, *port_, this, QCoreApplication::applicationDirPath());
+  file->addAction(QStringLiteral("新建场地"), fixtures, &FixtureMenus::NewVenue);
+  file->addAction(QStringLiteral("打开场地灯具配置"), fixtures, &FixtureMenus::OpenVenue);
+  file->addAction(QStringLiteral("保存场地灯具配置"), fixtures, &FixtureMenus::SaveVenue);
+  file->addSeparator();
+  file->addAction(QStringLiteral("新建程序(&N)"), this, [this] { console_->editor().NewProgram(); });
+  file->addAction(QStringLiteral("打开程序...(&O)\tCtrl+O"), this, [&files] { files.OpenProgramCommand(); });
+  file->addAction(QStringLiteral("打开程序 并加到表后"), this, [&files] { files.AppendProgramCommand(); });
+  file->addAction(QStringLiteral("保存程序...(&S)\tCtrl+S"), this, [&files] { files.SaveProgramCommand(); });
+  file->addSeparator();
+  file->addAction(QStringLiteral("打开场景..."), this, [&files] { files.OpenSceneCommand(); });
+  file->addAction(QStringLiteral("保存场景..."), this, [&files] { files.SaveSceneCommand(); });
+  disabled(file, "导入Excel场景文件...");
+  file->addSeparator();
+  file->addAction(QStringLiteral("退出(&X)"), this, &CVxUSBDMXDlg::ExitWithoutQuestion);
+
+  QMenu* setup = menuBar()->addMenu(QStringLiteral("设置(&S)"));
+  QMenu* modes = setup->addMenu(QStringLiteral("工作模式"));
+  modes->addAction(QStringLiteral("DMX-->OUT模式"), this,
+                   [this] { console_->workMode().OutputModeCommand(); });
+  modes->addAction(QStringLiteral("DMX-->IN模式"), this, [this] { console_->workMode().InputModeCommand(); });
+  QMenu* watchdog = setup->addMenu(QStringLiteral("USB WDT"));
+  watchdog->addAction(QStringLiteral("ON"), this, [this] { console_->workMode().UsbWatchdogCommand(false); });
+  watchdog->addAction(QStringLiteral("ON WIN8  MODE"), this,
+                      [this] { console_->workMode().UsbWatchdogCommand(true); });
+  disabled(setup, "设备时钟RTC");
+  disabled(setup, "Art-Net/TAVIR-Net网络设置");
+
+  QMenu* record = menuBar()->addMenu(QStringLiteral("录制/播放(&R)"));
+  disabled(record, "播放 录制的程序");
+  disabled(record, "录制 灯光程序");
+  menuBar()
+      ->addMenu(QStringLiteral("加减灯具(&A)"))
+      ->addAction(QStringLiteral("添加/移除灯具"), fixtures, &FixtureMenus::ShowPatchWindow);
+  menuBar()
+      ->addMenu(QStringLiteral("建灯库(&B)"))
+      ->addAction(QStringLiteral("打开灯库软件"), fixtures, &FixtureMenus::OpenLibraryEditor);
+  disabled(menuBar()->addMenu(QStringLiteral("定时文件(&T)")), "配置定时文件");
+
+  QMenu* skins = menuBar()->addMenu(QStringLiteral("换肤(&U)"));
+  skins->addAction(QStringLiteral("黑色(&B)"), this, [this] { SetSkin(Skin::Black); });
+  skins->addAction(QStringLiteral("浅蓝色(&L)"), this, [this] { SetSkin(Skin::Blue); });
+  skins->addAction(QStringLiteral("浅绿色(&G)"), this, [this] { SetSkin(Skin::Green); });
+  skins->addAction(QStringLiteral("浅灰色(&R)"), this, [this] { SetSkin(Skin::Gray); });
+
+  QMenu* view = menuBar()->addMenu(QStringLiteral("界面(&C)"));
+  view->addAction(QStringLiteral("置最顶层(&T)"), this, [this] {
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    show();
+  });
+  view->addAction(QStringLiteral("取消置顶(&C)"), this, [this] {
+    setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    show();
+  });
+  view->addAction(QStringLiteral("固定窗体(&L)"), this, [this] {
+    if (console_->settings().ReadString(kSetupSection, "WINDOWSIZE", "") != "1") return;
+    (void)console_->settings().WriteString(kSetupSection, "WINDOWSIZE", "0");
+    port_->Message(kFixedModeNextStart, kProgramName);
+  });
+  view->addAction(QStringLiteral("可调窗体(&S)"), this, &CVxUSBDMXDlg::SetResizableMode);
+
+  QMenu* help = menuBar()->addMenu(QStringLiteral("帮助？(&H)"));
+  help->addAction(QStringLiteral("关于(&A)"), this, &CVxUSBDMXDlg::ShowAbout);
+  help->addAction(QStringLiteral("使用帮助(&U)"), this, &CVxUSBDMXDlg::ShowAbout);
+}
+
+void CVxUSBDMXDlg::ShowAbout() {
+  QDialog about(this);
+  about.setWindowTitle(QStringLiteral("关于TAVIR"));
+  auto* layout = new QVBoxLayout(&about);
+  auto* top = new QHBoxLayout;
+  auto* icon = new QLabel;
+  icon->setObjectName(QStringLiteral("programIcon"));
+  icon->setPixmap(ProgramIcon().pixmap(48, 48));
+  top->addWidget(icon, 0, Qt::AlignTop);
+  auto* logo = new QLabel;
+  logo->setObjectName(QStringLiteral("logo"));
+  logo->setPixmap(LogoPixmap());
+  top->addWidget(logo, 1, Qt::AlignHCenter);
+  layout->addLayout(top);
+  layout->addWidget(
+      new QLabel(QStringLiteral("%1 %2").arg(QLatin1String(kProgramName), QLatin1String(kVersion))));
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+  buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+  connect(buttons, &QDialogButtonBox::accepted, &about, &QDialog::accept);
+  layout->addWidget(buttons);
+  about.exec();
+}
+
+}  // namespace tavir
