@@ -224,8 +224,7 @@ bool DrdReader::SkipFrames(std::uint64_t& offset, std::uint32_t frames) {
     if (length == 0) return false;
     offset += length;
   }
-  // The frame skipped to must start inside the file.
-  return offset < header_.fileSize;
+  return true;
 }
 
 bool DrdReader::DecodeFrame(std::uint64_t& offset, bool followReferences) {

@@ -49,15 +49,17 @@ Status DrdWriter::Start(const std::filesystem::path& path, std::uint16_t framePe
   lastDataRecord_.fill(0);
   runCount_.fill(0);
 
-  // The head of an empty recording, so the file is valid from the start; Finish rewrites it.
-  bool written = WriteCheckpoint(0);
-  if (written && newFormat) {
+  // The empty frame table, then the head of an empty recording, so that the file is valid from the
+  // start; Finish rewrites the head.
+  bool written = true;
+  if (newFormat) {
     static constexpr std::array<std::uint8_t, 2880> kZeros{};
+    written = std::fseek(raw, kDrdFrameTableOffset, SEEK_SET) == 0 || Fail("cannot seek in");
     for (std::uint32_t done = 0; written && done < 4 * kDrdFrameCapacity; done += kZeros.size()) {
       written = std::fwrite(kZeros.data(), 1, kZeros.size(), raw) == kZeros.size() || Fail("cannot write");
     }
-    written = written && (std::fflush(raw) == 0 || Fail("cannot write"));
   }
+  written = written && WriteCheckpoint(0);
   if (!written) {
     file_.reset();
     std::error_code ignored;
