@@ -17,6 +17,8 @@ namespace {
 constexpr std::size_t kFrameWindowSize = 32 * 1024;
 // 256 frame-table entries: the play tick reads one entry per frame.
 constexpr std::size_t kTableWindowSize = 1024;
+// A few records: those that unchanged universes refer to usually lie side by side in one frame.
+constexpr std::size_t kReferencedWindowSize = 4 * 1024;
 
 // Closes a descriptor on every early return.
 class Descriptor {
@@ -44,7 +46,8 @@ std::string SystemError(std::string_view what, const std::filesystem::path& path
 
 }  // namespace
 
-DrdReader::DrdReader() : frames_(kFrameWindowSize), table_(kTableWindowSize) {}
+DrdReader::DrdReader()
+    : frames_(kFrameWindowSize), table_(kTableWindowSize), referenced_(kReferencedWindowSize) {}
 
 DrdReader::~DrdReader() {
   Close();
@@ -63,6 +66,7 @@ void DrdReader::Close() {
   known_.fill(false);
   frames_.Detach();
   table_.Detach();
+  referenced_.Detach();
 }
 
 DrdOpenResult DrdReader::Open(const std::filesystem::path& path) {
@@ -100,6 +104,7 @@ DrdOpenResult DrdReader::OpenAs(const std::filesystem::path& path, Trust trust) 
   fd_ = fd.release();
   frames_.Attach(fd_, header_.fileSize);
   table_.Attach(fd_, header_.fileSize);
+  referenced_.Attach(fd_, header_.fileSize);
   Rewind();
   return DrdOpenResult::kOk;
 }
@@ -239,7 +244,7 @@ bool DrdReader::DecodeFrame(std::uint64_t& offset, bool followReferences) {
 std::uint32_t DrdReader::DecodeRecord(std::uint64_t offset, int u, bool followReference) {
   std::uint16_t head = 0;
   if (!frames_.ReadU16(offset, head)) return 0;
-  if (head & kDrdCarriesLevels) return DecodeLevels(offset, head, u);
+  if (head & kDrdCarriesLevels) return DecodeLevels(frames_, offset, head, u);
   std::uint32_t target = 0;
   if (!frames_.ReadU32(offset + 2, target)) return 0;
   if (followReference && !FollowReference(target, u)) return 0;
@@ -251,26 +256,27 @@ bool DrdReader::FollowReference(std::uint64_t target, int u) {
   for (int hop = 0; hop < 2; ++hop) {
     if (target < firstFrame_) return false;
     std::uint16_t head = 0;
-    if (!frames_.ReadU16(target, head)) return false;
-    if (head & kDrdCarriesLevels) return DecodeLevels(target, head, u) != 0;
+    if (!referenced_.ReadU16(target, head)) return false;
+    if (head & kDrdCarriesLevels) return DecodeLevels(referenced_, target, head, u) != 0;
     std::uint32_t next = 0;
-    if (!frames_.ReadU32(target + 2, next)) return false;
+    if (!referenced_.ReadU32(target + 2, next)) return false;
     target = next;
   }
   return false;
 }
 
-std::uint32_t DrdReader::DecodeLevels(std::uint64_t offset, std::uint16_t head, int u) {
+std::uint32_t DrdReader::DecodeLevels(DrdFileWindow& window, std::uint64_t offset, std::uint16_t head,
+                                      int u) {
   DrdUniverse& levels = levels_[u];
   const std::uint32_t length = DrdRecordLength(head);
   if (length == 0) return 0;
   if (head & kDrdUniformBit) {
     std::uint8_t level = 0;
-    if (!frames_.Read(offset + 2, std::span<std::uint8_t>(&level, 1))) return 0;
+    if (!window.Read(offset + 2, std::span<std::uint8_t>(&level, 1))) return 0;
     levels.fill(level);
   } else if (head & kDrdCodedBit) {
     const std::span<std::uint8_t> body(coded_.data(), length - 2);
-    if (!frames_.Read(offset + 2, body)) return 0;
+    if (!window.Read(offset + 2, body)) return 0;
     // Pairs fill the channels in order; one that would pass channel 512 ends the universe there.
     std::size_t channel = 0;
     for (std::size_t i = 0; i + 1 < body.size() && channel < kDrdChannels; i += 2) {
@@ -279,7 +285,7 @@ std::uint32_t DrdReader::DecodeLevels(std::uint64_t offset, std::uint16_t head, 
       channel += count;
     }
   } else {
-    if (!frames_.Read(offset + 2, levels)) return 0;
+    if (!window.Read(offset + 2, levels)) return 0;
   }
   known_[u] = true;
   return length;

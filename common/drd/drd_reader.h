@@ -102,7 +102,7 @@ class DrdReader {
   bool SkipFrames(std::uint64_t& offset, std::uint32_t frames);
   bool DecodeFrame(std::uint64_t& offset, bool followReferences);
   std::uint32_t DecodeRecord(std::uint64_t offset, int u, bool followReference);
-  std::uint32_t DecodeLevels(std::uint64_t offset, std::uint16_t head, int u);
+  std::uint32_t DecodeLevels(DrdFileWindow& window, std::uint64_t offset, std::uint16_t head, int u);
   bool FollowReference(std::uint64_t target, int u);
   void LoseTrack();
   void CopyOut(std::span<DrdUniverse> universes) const;
@@ -123,8 +123,11 @@ class DrdReader {
   std::array<bool, kDrdMaxUniverses> known_{};
   std::array<std::uint8_t, kDrdMaxHeadCodedLength>
       coded_{};  // the longest coded body a head word can announce
+  // Separate buffers for the frames read in order, the frame table and the records references point
+  // back to, so that none of them pushes another's bytes out on every frame.
   DrdFileWindow frames_;
   DrdFileWindow table_;
+  DrdFileWindow referenced_;
 };
 
 // Tells a cut recording apart from a damaged file. A cut recording's head is exactly what the
