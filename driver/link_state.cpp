@@ -19,6 +19,7 @@
 
 #include "common/ansi_codec.h"
 #include "common/maker_identity.h"
+#include "driver/transport/box_place.h"
 
 namespace tavir::vxusbdmx {
 namespace {
@@ -35,10 +36,6 @@ std::string ToAnsiField(const std::string& utf8) {
 bool IsMakerManufacturer(const std::string& ansi) {
   return std::any_of(kBoxManufacturers.begin(), kBoxManufacturers.end(),
                      [&](std::string_view known) { return ansi == known; });
-}
-
-bool SamePathIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && ::strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
 }
 
 }  // namespace
@@ -216,7 +213,7 @@ bool LinkState::Discover() {
       }
       {
         std::lock_guard id(identityMutex_);
-        if (identity_.rememberedPath.empty()) identity_.rememberedPath = info.path;
+        if (identity_.rememberedPlace.empty()) identity_.rememberedPlace = PlaceOf(info);
       }
       {
         std::lock_guard report(reportMutex_);
@@ -247,13 +244,18 @@ void LinkState::WatchLoop(std::unique_ptr<PlugMonitor> monitor) {
       std::string remembered;
       {
         std::lock_guard id(identityMutex_);
-        remembered = identity_.rememberedPath;
+        remembered = identity_.rememberedPlace;
       }
-      if (event.kind == PlugEvent::Kind::kArrival) {
-        if (remembered.empty() || SamePathIgnoringCase(event.path, remembered)) Discover();
-      } else if (SamePathIgnoringCase(event.path, remembered)) {
-        connected_.store(0);
-        Wake();
+      switch (ActionForPlugEvent(event, remembered)) {
+        case PlugAction::kDiscover:
+          Discover();
+          break;
+        case PlugAction::kDisconnect:
+          connected_.store(0);
+          Wake();
+          break;
+        case PlugAction::kNothing:
+          break;
       }
     }
   }

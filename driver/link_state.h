@@ -56,7 +56,8 @@ class LinkState {
     std::uint16_t version = 0;
     std::string manufacturer;
     std::string devicePath;
-    std::string rememberedPath;
+    // The port (or path) of the first box opened in this process: only that one reconnects by itself.
+    std::string rememberedPlace;
   };
 
   bool Discover();

@@ -4,9 +4,11 @@
 #include <libudev.h>
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "driver/text_codec.h"
+#include "driver/transport/box_place.h"
 #include "driver/transport/transport.h"
 
 namespace tavir::vxusbdmx {
@@ -48,6 +50,22 @@ class HidrawDevice final : public Device {
   hid_device* writer_;
 };
 
+std::string PortOfUdevDevice(udev_device* dev) {
+  const char* devpath = ::udev_device_get_devpath(dev);
+  return devpath != nullptr ? UsbPortOfDevicePath(devpath) : std::string();
+}
+
+// The port of a hidraw node such as "/dev/hidraw3".
+std::string PortOfNode(udev* context, const std::string& node) {
+  if (context == nullptr) return {};
+  const std::string sysname = node.substr(node.rfind('/') + 1);
+  udev_device* dev = ::udev_device_new_from_subsystem_sysname(context, "hidraw", sysname.c_str());
+  if (dev == nullptr) return {};
+  std::string port = PortOfUdevDevice(dev);
+  ::udev_device_unref(dev);
+  return port;
+}
+
 class UdevMonitor final : public PlugMonitor {
  public:
   UdevMonitor(udev* context, udev_monitor* monitor) : udev_(context), monitor_(monitor) {}
@@ -66,8 +84,11 @@ class UdevMonitor final : public PlugMonitor {
       const char* action = ::udev_device_get_action(dev);
       const char* node = ::udev_device_get_devnode(dev);
       if (action != nullptr && node != nullptr) {
-        if (std::strcmp(action, "add") == 0) events.push_back({PlugEvent::Kind::kArrival, node});
-        if (std::strcmp(action, "remove") == 0) events.push_back({PlugEvent::Kind::kRemoval, node});
+        if (std::strcmp(action, "add") == 0)
+          events.push_back({PlugEvent::Kind::kArrival, node, PortOfUdevDevice(dev)});
+        if (std::strcmp(action, "remove") == 0) {
+          events.push_back({PlugEvent::Kind::kRemoval, node, PortOfUdevDevice(dev)});
+        }
       }
       ::udev_device_unref(dev);
     }
@@ -84,10 +105,12 @@ class HidrawBackend final : public Backend {
   std::optional<std::vector<DeviceInfo>> Enumerate() override {
     if (!InitHidapi()) return std::nullopt;
     std::vector<DeviceInfo> list;
+    const std::unique_ptr<udev, decltype(&::udev_unref)> context(::udev_new(), &::udev_unref);
     hid_device_info* all = ::hid_enumerate(0, 0);
     for (hid_device_info* d = all; d != nullptr; d = d->next) {
       DeviceInfo info;
       info.path = d->path != nullptr ? d->path : "";
+      info.port = PortOfNode(context.get(), info.path);
       info.vendorId = d->vendor_id;
       info.productId = d->product_id;
       info.release = d->release_number;
@@ -116,7 +139,8 @@ class HidrawBackend final : public Backend {
     udev* context = ::udev_new();
     if (context == nullptr) return nullptr;
     udev_monitor* monitor = ::udev_monitor_new_from_netlink(context, "udev");
-    if (monitor == nullptr || ::udev_monitor_filter_add_match_subsystem_devtype(monitor, "hidraw", nullptr) < 0 ||
+    if (monitor == nullptr ||
+        ::udev_monitor_filter_add_match_subsystem_devtype(monitor, "hidraw", nullptr) < 0 ||
         ::udev_monitor_enable_receiving(monitor) < 0) {
       if (monitor != nullptr) ::udev_monitor_unref(monitor);
       ::udev_unref(context);
@@ -128,6 +152,8 @@ class HidrawBackend final : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> CreateHidrawBackend() { return std::make_unique<HidrawBackend>(); }
+std::unique_ptr<Backend> CreateHidrawBackend() {
+  return std::make_unique<HidrawBackend>();
+}
 
 }  // namespace tavir::vxusbdmx

@@ -119,8 +119,10 @@ class FolderMonitor final : public PlugMonitor {
         pos += total;
         if (!simlink::IsBoxSocketName(name)) continue;
         const std::string path = folder_ + "/" + name;
-        if ((header.mask & (IN_CREATE | IN_MOVED_TO)) != 0) events.push_back({PlugEvent::Kind::kArrival, path});
-        if ((header.mask & (IN_DELETE | IN_MOVED_FROM)) != 0) events.push_back({PlugEvent::Kind::kRemoval, path});
+        if ((header.mask & (IN_CREATE | IN_MOVED_TO)) != 0)
+          events.push_back({PlugEvent::Kind::kArrival, path, {}});
+        if ((header.mask & (IN_DELETE | IN_MOVED_FROM)) != 0)
+          events.push_back({PlugEvent::Kind::kRemoval, path, {}});
       }
     }
     return events;

@@ -17,6 +17,8 @@ namespace tavir::vxusbdmx {
 
 struct DeviceInfo {
   std::string path;
+  // Where the box is plugged in (see usb_port.h); empty when unknown.
+  std::string port;
   std::uint16_t vendorId = 0;
   std::uint16_t productId = 0;
   std::uint16_t release = 0;
@@ -43,6 +45,7 @@ struct PlugEvent {
   enum class Kind { kArrival, kRemoval };
   Kind kind = Kind::kArrival;
   std::string path;
+  std::string port;
 };
 
 // Plug and unplug news. `Fd()` becomes readable when events wait; `TakeEvents()` does not block.
