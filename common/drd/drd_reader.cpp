@@ -75,7 +75,8 @@ DrdOpenResult DrdReader::Open(const std::filesystem::path& path) {
 
 DrdOpenResult DrdReader::OpenAs(const std::filesystem::path& path, Trust trust) {
   Close();
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking so that a FIFO by the name of a recording is refused instead of waited on.
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) return DrdOpenResult::kCannotOpen;
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return DrdOpenResult::kCannotOpen;
@@ -122,8 +123,9 @@ bool DrdReader::ValidateHead() {
 
   // Every frame holds at least one record of the shortest kind per universe.
   if (h.frameCount > kDrdFrameCapacity) return false;
-  if (std::uint64_t{h.frameCount} * universeCount_ * kDrdShortestRecordLength > size - firstFrame_)
+  if (std::uint64_t{h.frameCount} * universeCount_ * kDrdShortestRecordLength > size - firstFrame_) {
     return false;
+  }
 
   // Every frame must be reachable from the block index, and every entry in use must point into the
   // frame area.
@@ -343,8 +345,8 @@ DrdProbe ProbeDrd(const std::filesystem::path& path) {
     return probe;
   }
   probe.result = DrdProbeResult::kNotDrd;
+  probe.fileSize = reader.realSize_;
   if (reader.OpenAs(path, DrdReader::Trust::kCheckpoint) == DrdOpenResult::kOk) {
-    probe.fileSize = reader.realSize_;
     if (reader.IsConsistentCheckpoint()) {
       probe.result = DrdProbeResult::kCutRecording;
       probe.frameCount = reader.FrameCount();
@@ -367,7 +369,7 @@ Status RepairDrd(const std::filesystem::path& path) {
     case DrdProbeResult::kCutRecording:
       break;
   }
-  Descriptor fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+  Descriptor fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) return Error{SystemError("cannot open", path, errno)};
 
   // Frame-table entries past the checkpoint point into the tail; a finished file has 0 there.

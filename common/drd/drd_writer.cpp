@@ -55,7 +55,7 @@ Status DrdWriter::Start(const std::filesystem::path& path, std::uint16_t framePe
   if (newFormat) {
     static constexpr std::array<std::uint8_t, 2880> kZeros{};
     written = std::fseek(raw, kDrdFrameTableOffset, SEEK_SET) == 0 || Fail("cannot seek in");
-    for (std::uint32_t done = 0; written && done < 4 * kDrdFrameCapacity; done += kZeros.size()) {
+    for (std::size_t done = 0; written && done < 4 * kDrdFrameCapacity; done += kZeros.size()) {
       written = std::fwrite(kZeros.data(), 1, kZeros.size(), raw) == kZeros.size() || Fail("cannot write");
     }
   }
