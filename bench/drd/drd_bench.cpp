@@ -2,8 +2,11 @@
 // universes, written through the stream into a file) and the player's seeks and ticks, in both
 // formats. Files go to a temporary folder that is removed at the end.
 //
-// core_share_at_50fps is the time one frame costs times 50 frames per second: the share of one core
-// the recorder (or the player) takes at the highest frame rate.
+// core_share_at_50fps is the CPU time one frame costs times 50 frames per second: the share of one
+// core the recorder (or the player) takes at the highest frame rate, printed with an SI prefix
+// (357u is 0.000357 of a core, 0.036 %).
+//
+//   build/bench/bench_drd
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
