@@ -34,6 +34,7 @@ void LinkState::InputLoop() {
     }
     const int n = device->Read(report, kReadWait);
     if (stop_.load() != 0) break;
+    if (n < 0 && device->IsGone()) DisconnectIfCurrent(device.get());
     if (connected_.load() == 0 || n == 0) continue;
     if (n != static_cast<int>(wire::kReportSize)) {
       Pause(kErrorBackoffMs);

@@ -54,7 +54,9 @@ bool IsCommandModeCommand(std::uint8_t command) {
 }  // namespace
 
 bool LinkState::WriteReport(Device* device, const wire::Report& report, int timeoutMs) {
-  return device->Write(report, timeoutMs);
+  if (device->Write(report, timeoutMs)) return true;
+  if (device->IsGone()) DisconnectIfCurrent(device);
+  return false;
 }
 
 void LinkState::BuildCommandHeader(std::uint8_t command) {
@@ -136,7 +138,8 @@ void LinkState::OutputLoop() {
         BuildCommandHeader(command);
         WriteMainReport(device.get(), kCommandWriteWait);
         Pause(kModeSettleMs);
-        break;
+        // 0xDB goes out once: a command that came during the pause is the next pass's business.
+        continue;
       case wire::cmd::kWirelessUpdate:
         BuildCommandHeader(command);
         WriteMainReport(device.get(), kCommandWriteWait);
@@ -180,7 +183,9 @@ void LinkState::OutputLoop() {
     }
 
     if (stop_.load() != 0 || connected_.load() == 0) continue;
-    if (pendingCommand_.load() == kStreamNothing) continue;
+    // A pass that began with nothing to stream writes nothing, even when a command arrived during
+    // its wait: the main report still holds the previous command, which must not go out again.
+    if (command == kStreamNothing || pendingCommand_.load() == kStreamNothing) continue;
     if (!WriteMainReport(device.get(), kSliceWriteWait)) {
       Pause(kErrorBackoffMs);
       continue;

@@ -71,6 +71,15 @@ std::shared_ptr<Device> LinkState::CurrentDevice() {
   return device_;
 }
 
+void LinkState::DisconnectIfCurrent(const Device* device) {
+  {
+    std::lock_guard lock(deviceMutex_);
+    if (device_.get() != device) return;
+    connected_.store(0);
+  }
+  Wake();
+}
+
 // ---- lifecycle ----------------------------------------------------------------------------------
 
 int LinkState::Open() {

@@ -64,6 +64,8 @@ class LinkState {
   // Ends every thread and closes the device; the lifecycle lock is held.
   void StopThreads();
   std::shared_ptr<Device> CurrentDevice();
+  // A device whose other end has gone counts as unplugged, unless discovery has replaced it since.
+  void DisconnectIfCurrent(const Device* device);
   void Wake();
   // Sleeps up to `ms`, returning early when the stop flag is set.
   void Pause(int ms);

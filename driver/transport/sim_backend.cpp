@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -42,13 +43,22 @@ class UniqueFd {
   int fd_;
 };
 
-bool WaitFor(int fd, short events, int timeoutMs) {
+// The events that came on `fd` within `timeoutMs` (hang-up and error included); 0 on timeout.
+short PollFd(int fd, short events, int timeoutMs) {
   pollfd p{fd, events, 0};
   for (;;) {
     const int rc = ::poll(&p, 1, timeoutMs);
     if (rc < 0 && errno == EINTR) continue;
-    return rc > 0 && (p.revents & events) != 0;
+    return rc > 0 ? p.revents : 0;
   }
+}
+
+bool WaitFor(int fd, short events, int timeoutMs) {
+  return (PollFd(fd, events, timeoutMs) & events) != 0;
+}
+
+bool PeerHasGone(int error) {
+  return error == EPIPE || error == ECONNRESET || error == ENOTCONN;
 }
 
 // Connects to a box socket and reads its hello; an invalid Fd when the box does not answer.
@@ -78,22 +88,37 @@ class SimDevice final : public Device {
   explicit SimDevice(UniqueFd fd) : fd_(std::move(fd)) {}
 
   bool Write(std::span<const std::uint8_t, wire::kReportSize> report, int timeoutMs) override {
-    if (!WaitFor(fd_.get(), POLLOUT, timeoutMs)) return false;
-    return ::send(fd_.get(), report.data(), report.size(), MSG_DONTWAIT | MSG_NOSIGNAL) ==
-           static_cast<ssize_t>(report.size());
+    const short events = PollFd(fd_.get(), POLLOUT, timeoutMs);
+    if ((events & (POLLHUP | POLLERR)) != 0) gone_.store(true);
+    if ((events & POLLOUT) == 0) return false;
+    const ssize_t sent = ::send(fd_.get(), report.data(), report.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (sent < 0 && PeerHasGone(errno)) gone_.store(true);
+    return sent == static_cast<ssize_t>(report.size());
   }
 
   int Read(std::span<std::uint8_t, wire::kReportSize> report, int timeoutMs) override {
     if (!WaitFor(fd_.get(), POLLIN, timeoutMs)) return 0;
     // MSG_TRUNC gives the message's real length, so an oversized report is seen as such.
     const ssize_t n = ::recv(fd_.get(), report.data(), report.size(), MSG_DONTWAIT | MSG_TRUNC);
-    if (n < 0) return errno == EAGAIN ? 0 : -1;
-    if (n == 0) return -1;  // the box has gone
+    if (n < 0) {
+      if (errno == EAGAIN) return 0;
+      if (PeerHasGone(errno)) gone_.store(true);
+      return -1;
+    }
+    if (n == 0) {
+      // An empty message, or the end of the connection: the box's process has ended, whether or
+      // not its socket file is still there.
+      if ((PollFd(fd_.get(), POLLRDHUP, 0) & (POLLRDHUP | POLLHUP)) != 0) gone_.store(true);
+      return -1;
+    }
     return static_cast<int>(std::min<ssize_t>(n, 1 << 20));
   }
 
+  bool IsGone() const override { return gone_.load(); }
+
  private:
   UniqueFd fd_;
+  std::atomic<bool> gone_{false};
 };
 
 class FolderMonitor final : public PlugMonitor {

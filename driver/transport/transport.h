@@ -39,6 +39,9 @@ class Device {
   // Reads one report into `report` (byte 0 = report number). Returns the byte count read, 0 when
   // nothing arrived within `timeoutMs`, -1 on error.
   virtual int Read(std::span<std::uint8_t, wire::kReportSize> report, int timeoutMs) = 0;
+  // True once the other end is known to be gone for good (a failed write or read said so), which
+  // the link treats as an unplug even when no removal news comes.
+  virtual bool IsGone() const { return false; }
 };
 
 struct PlugEvent {

@@ -285,6 +285,24 @@ TEST_F(DriverTest, ModeSceneAndStreamCommandsOutsideCommandMode) {
   EXPECT_EQ(HardCommand(nullptr, 0, 21), 1);
 }
 
+TEST_F(DriverTest, LeavingInputModeSendsOnlyTheOutputModeCommand) {
+  const auto box = Plug("a");
+  ASSERT_EQ(OpenDevice(), 1);
+  // The switch back lands either in the settling pause after 0xDB or in the idle waits after it;
+  // in neither may the 0xDB still in the main report go out again.
+  for (const int waitMs : {30, 700, 30, 700}) {
+    ASSERT_EQ(HardCommand(nullptr, 0, 5), 1);
+    ASSERT_TRUE(WaitFor([&] { return BoxAt(box).State().inputMode; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+    const auto inputCommands = BoxAt(box).State().commandCounts[wire::cmd::kInputMode];
+    ASSERT_EQ(HardCommand(nullptr, 0, 4), 1);
+    const auto slices = BoxAt(box).State().slices[0];
+    ASSERT_TRUE(WaitFor([&] { return BoxAt(box).State().slices[0] > slices + 5; }));
+    EXPECT_EQ(BoxAt(box).State().commandCounts[wire::cmd::kInputMode], inputCommands)
+        << "a 0xDB went out with the switch back after " << waitMs << " ms in input mode";
+  }
+}
+
 TEST_F(DriverTest, InputModeDeliversTheExternalConsoleUniverses) {
   Plug("a");
   ASSERT_EQ(OpenDevice(), 1);

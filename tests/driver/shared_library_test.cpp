@@ -47,6 +47,13 @@ class BoxProcess {
   }
   ~BoxProcess() { Stop(); }
   bool running() const { return pid_ > 0; }
+  // Ends the process the hard way: it removes nothing, its socket file stays behind.
+  void Kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
   int Stop() {
     if (pid_ <= 0) return -1;
     ::kill(pid_, SIGTERM);
@@ -150,6 +157,27 @@ TEST(SharedLibrary, StreamsIntoTavirBoxsimAndReadsItsInput) {
   EXPECT_EQ(box.Stop(), 0);
   EXPECT_TRUE(WaitFor([] { return GetUsbStatus() == 0; })) << "the program's exit unplugs the box";
   EXPECT_FALSE(std::filesystem::exists(dir / "box1.sock"));
+  CloseDevice();
+  ::unsetenv("VXUSBDMX_SIM_DIR");
+}
+
+TEST(SharedLibrary, ABoxProcessThatDiesCountsAsUnpluggedAndComesBackWhenRestarted) {
+  tavir::testing::TempDir dir;
+  const std::vector<std::string> args{"--socket-dir", dir.path().string(), "--name", "box1"};
+  BoxProcess box(args);
+  ASSERT_TRUE(box.running());
+  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(dir / "box1.sock"); }));
+  ::setenv("VXUSBDMX_SIM_DIR", dir.path().c_str(), 1);
+  ASSERT_EQ(OpenDevice(), 1);
+  ASSERT_EQ(GetUsbStatus(), 1);
+
+  box.Kill();
+  ASSERT_TRUE(std::filesystem::exists(dir / "box1.sock")) << "a killed box leaves its socket";
+  EXPECT_TRUE(WaitFor([] { return GetUsbStatus() == 0; })) << "the failed writes count as an unplug";
+
+  BoxProcess again(args);
+  ASSERT_TRUE(again.running());
+  EXPECT_TRUE(WaitFor([] { return GetUsbStatus() == 1; })) << "the same box back at its place reconnects";
   CloseDevice();
   ::unsetenv("VXUSBDMX_SIM_DIR");
 }
