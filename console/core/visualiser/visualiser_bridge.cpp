@@ -1,8 +1,8 @@
 #include "console/core/visualiser/visualiser_bridge.h"
 
-#include <algorithm>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "console/core/base/setting_keys.h"
@@ -13,36 +13,72 @@ namespace {
 constexpr const char* kCopyConsoleToVisualiser = "请把本控台程序复制到3D模拟软件的安装文件夹中再运行！";
 constexpr const char* kVisualiserDidNotStart =
     "3D模拟未能启动：请把本控台文件夹中的所有文件复制到3D模拟软件的文件夹中。3D功能仅供测试使用！";
+constexpr const char* kLookedAt = "已查找：";
+constexpr const char* kIncompleteLibrary = "缺少所需的函数";
 constexpr std::uint32_t kFeedPeriodMs = 30;
 constexpr std::uint32_t kFeedOffPollMs = 100;
 
 }  // namespace
 
+std::vector<std::string> VisualiserLibraryCandidates(const std::filesystem::path& programFolder) {
+  std::vector<std::string> candidates;
+  std::error_code ec;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) candidates.push_back((program.parent_path() / VisualiserBridge::kLibraryName).string());
+  const std::string inFolder =
+      (std::filesystem::absolute(programFolder, ec) / VisualiserBridge::kLibraryName).string();
+  if (std::find(candidates.begin(), candidates.end(), inFolder) == candidates.end())
+    candidates.push_back(inFolder);
+  candidates.push_back(VisualiserBridge::kLibraryName);
+  return candidates;
+}
+
+VisualiserBridge::VisualiserBridge(OperatorPort& port, ProfileFile& settings,
+                                   std::vector<std::string> libraryCandidates)
+    : port_(port), settings_(settings), libraryCandidates_(std::move(libraryCandidates)) {}
+
 VisualiserBridge::VisualiserBridge(OperatorPort& port, ProfileFile& settings, std::string libraryName)
-    : port_(port), settings_(settings), libraryName_(std::move(libraryName)) {}
+    : VisualiserBridge(port, settings, std::vector<std::string>{std::move(libraryName)}) {}
 
 VisualiserBridge::~VisualiserBridge() {
   if (handle_ != nullptr) dlclose(handle_);
 }
 
 bool VisualiserBridge::Load() {
-  void* handle = dlopen(libraryName_.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) return false;
-  auto start = reinterpret_cast<StartFn>(dlsym(handle, "DasMevStart"));
-  auto writeDmx = reinterpret_cast<WriteDmxFn>(dlsym(handle, "DasMevWriteDmx"));
-  auto command = reinterpret_cast<CommandFn>(dlsym(handle, "DasMevCommand"));
-  // Looked up only: a library without it is not the visualiser we know.
-  void* fixtureParam = dlsym(handle, "DasMevGetFixtureParam");
-  if (start == nullptr || writeDmx == nullptr || command == nullptr || fixtureParam == nullptr) {
-    dlclose(handle);
-    return false;
+  loadFailures_.clear();
+  for (const std::string& candidate : libraryCandidates_) {
+    void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+      const char* why = dlerror();
+      loadFailures_.push_back(candidate + ": " + (why != nullptr ? why : "not found"));
+      continue;
+    }
+    auto start = reinterpret_cast<StartFn>(dlsym(handle, "DasMevStart"));
+    auto writeDmx = reinterpret_cast<WriteDmxFn>(dlsym(handle, "DasMevWriteDmx"));
+    auto command = reinterpret_cast<CommandFn>(dlsym(handle, "DasMevCommand"));
+    // Looked up only: a library without it is not the visualiser we know.
+    void* fixtureParam = dlsym(handle, "DasMevGetFixtureParam");
+    if (start == nullptr || writeDmx == nullptr || command == nullptr || fixtureParam == nullptr) {
+      dlclose(handle);
+      loadFailures_.push_back(candidate + ": " + kIncompleteLibrary);
+      continue;
+    }
+    std::lock_guard lock(callMutex_);
+    handle_ = handle;
+    start_ = start;
+    writeDmx_ = writeDmx;
+    command_ = command;
+    return true;
   }
-  std::lock_guard lock(callMutex_);
-  handle_ = handle;
-  start_ = start;
-  writeDmx_ = writeDmx;
-  command_ = command;
-  return true;
+  return false;
+}
+
+std::string VisualiserBridge::NotLoadedMessage() const {
+  std::string message = kCopyConsoleToVisualiser;
+  message += "\n\n";
+  message += kLookedAt;
+  for (const std::string& failure : loadFailures_) message += "\n" + failure;
+  return message;
 }
 
 void VisualiserBridge::SetFeed(bool on) {
@@ -52,7 +88,7 @@ void VisualiserBridge::SetFeed(bool on) {
 
 void VisualiserBridge::ToggleFeed() {
   if (handle_ == nullptr && !Load()) {
-    port_.Message(kCopyConsoleToVisualiser, "");
+    port_.Message(NotLoadedMessage(), "");
     return;
   }
   if (feedOn_.load()) {
@@ -86,11 +122,13 @@ void VisualiserBridge::Shutdown() {
   command_(0, 0);
 }
 
-VisualiserFeed::VisualiserFeed(VisualiserBridge& bridge, ShowData& show, ConsoleModes& modes, OutputPump& pump,
-                               int instanceNumber)
+VisualiserFeed::VisualiserFeed(VisualiserBridge& bridge, ShowData& show, ConsoleModes& modes,
+                               OutputPump& pump, int instanceNumber)
     : bridge_(bridge), show_(show), modes_(modes), pump_(pump), instanceNumber_(instanceNumber) {}
 
-VisualiserFeed::~VisualiserFeed() { Stop(); }
+VisualiserFeed::~VisualiserFeed() {
+  Stop();
+}
 
 void VisualiserFeed::Start() {
   if (thread_.joinable()) return;

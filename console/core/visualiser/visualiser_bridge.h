@@ -3,9 +3,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/operator_port.h"
 #include "common/profile_file.h"
@@ -16,14 +18,19 @@
 
 namespace tavir {
 
-// The link to an outside 3D stage visualiser that comes as a shared library, loaded by name on first
-// use. Calls into the library are serialised: the window's thread switches the feed, the feeder
-// thread passes the levels.
+// Where the visualiser library is looked for, in order: beside the running program, in the working
+// folder, then by name on the usual library path.
+std::vector<std::string> VisualiserLibraryCandidates(const std::filesystem::path& programFolder);
+
+// The link to an outside 3D stage visualiser that comes as a shared library, loaded on first use
+// from the first of its candidate places that holds a complete one. Calls into the library are serialised:
+// the window's thread switches the feed, the feeder thread passes the levels.
 class VisualiserBridge {
  public:
   static constexpr const char* kLibraryName = "libMEVP.so";
   static constexpr const char* kDeviceName = "USB-DMX512";
 
+  VisualiserBridge(OperatorPort& port, ProfileFile& settings, std::vector<std::string> libraryCandidates);
   VisualiserBridge(OperatorPort& port, ProfileFile& settings, std::string libraryName = kLibraryName);
   ~VisualiserBridge();
   VisualiserBridge(const VisualiserBridge&) = delete;
@@ -46,11 +53,14 @@ class VisualiserBridge {
   using CommandFn = int (*)(int, int);
 
   bool Load();
+  // The message for a library that could not be loaded, with the places looked at and why.
+  std::string NotLoadedMessage() const;
   void SetFeed(bool on);
 
   OperatorPort& port_;
   ProfileFile& settings_;
-  std::string libraryName_;
+  std::vector<std::string> libraryCandidates_;
+  std::vector<std::string> loadFailures_;
   ConsoleEvents* events_ = nullptr;
   std::mutex callMutex_;
   void* handle_ = nullptr;

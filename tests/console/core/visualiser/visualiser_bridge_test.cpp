@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "console/core/base/setting_keys.h"
@@ -67,11 +68,41 @@ TEST(VisualiserBridge, AMissingOrIncompleteLibraryAsksForTheConsoleToBeCopied) {
     bridge.ToggleFeed();
     EXPECT_FALSE(bridge.loaded()) << library;
     EXPECT_FALSE(bridge.feedOn());
-    EXPECT_EQ(rig.port.Messages(), (std::vector<std::string>{kCopyConsole})) << library;
+    ASSERT_EQ(rig.port.Messages().size(), 1u) << library;
+    const std::string message = rig.port.Messages()[0];
+    EXPECT_TRUE(message.starts_with(kCopyConsole)) << message;
+    EXPECT_NE(message.find(std::string(library) + ": "), std::string::npos)
+        << "says where it looked: " << message;
     EXPECT_TRUE(rig.port.LastMessage().caption.empty());
     bridge.ToggleFeed();  // the next press tries again
     EXPECT_EQ(rig.port.Messages().size(), 2u);
   }
+}
+
+TEST(VisualiserBridge, LooksBesideTheProgramThenInTheWorkingFolderThenOnTheLibraryPath) {
+  TempDir folder;
+  const auto candidates = VisualiserLibraryCandidates(folder.path());
+  ASSERT_EQ(candidates.size(), 3u);
+  EXPECT_EQ(std::filesystem::path(candidates[0]),
+            std::filesystem::read_symlink("/proc/self/exe").parent_path() / "libMEVP.so");
+  EXPECT_EQ(std::filesystem::path(candidates[1]), std::filesystem::absolute(folder.path()) / "libMEVP.so");
+  EXPECT_EQ(candidates[2], "libMEVP.so");
+}
+
+TEST(VisualiserBridge, TakesTheFirstPlaceThatHoldsACompleteLibrary) {
+  EngineRig rig;
+  TempDir dir;
+  ProfileFile settings(dir / "Setting.ini");
+  StubLog stub{STUB_MEVP_PATH};
+  stub.Reset(1);
+  VisualiserBridge bridge(
+      rig.port, settings,
+      std::vector<std::string>{(dir / "libMEVP.so").string(), STUB_MEVP_INCOMPLETE_PATH, STUB_MEVP_PATH});
+  bridge.ToggleFeed();
+  EXPECT_TRUE(bridge.loaded());
+  EXPECT_TRUE(bridge.feedOn());
+  EXPECT_TRUE(rig.port.Messages().empty());
+  bridge.Shutdown();
 }
 
 TEST(VisualiserBridge, FeedStartsWithTheDeviceNameAndTheAccessSettingAndStopsWithCommandZero) {
@@ -119,9 +150,9 @@ TEST(VisualiserBridge, FeedPassesTheRightUniversesForTheInstance) {
   rig.pump.ToggleBlackout();
   rig.modes.inputMode = true;
   rig.feed.FeedOnce();
-  EXPECT_EQ(rig.stub.Calls(), (std::vector<std::string>{"write 1 10 10", "write 1 10 10", "write 2 20 20",
-                                                         "write 1 0 0", "write 2 0 0", "write 1 30 30",
-                                                         "write 2 40 40"}));
+  EXPECT_EQ(rig.stub.Calls(),
+            (std::vector<std::string>{"write 1 10 10", "write 1 10 10", "write 2 20 20", "write 1 0 0",
+                                      "write 2 0 0", "write 1 30 30", "write 2 40 40"}));
 }
 
 TEST(VisualiserBridge, ShutdownStopsARunningFeedOnce) {
@@ -138,7 +169,8 @@ TEST(VisualiserBridge, FeederThreadFeedsUntilStopped) {
   BridgeRig rig;
   rig.bridge.ToggleFeed();
   rig.feed.Start();
-  for (int i = 0; i < 500 && rig.stub.Calls().size() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 500 && rig.stub.Calls().size() < 3; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   rig.feed.Stop();
   rig.bridge.Shutdown();
   const auto calls = rig.stub.Calls();
