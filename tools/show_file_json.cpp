@@ -12,9 +12,13 @@ namespace {
 
 using nlohmann::json;
 
-std::string MagicText(ProgramFormat format) { return format == ProgramFormat::Old ? kOldProgramMagic : kProgramMagic; }
+std::string MagicText(ProgramFormat format) {
+  return format == ProgramFormat::Old ? kOldProgramMagic : kProgramMagic;
+}
 
-json LevelsToJson(const UniverseBuffer& levels) { return json(std::vector<int>(levels.begin(), levels.end())); }
+json LevelsToJson(const UniverseBuffer& levels) {
+  return json(std::vector<int>(levels.begin(), levels.end()));
+}
 
 std::string ProblemOf(const ProgramInfo& info) {
   switch (info.status) {
@@ -34,12 +38,17 @@ std::string ProblemOf(const ProgramInfo& info) {
 // Reads a whole program into a freshly allocated list (the tool reads one file per run).
 struct ParsedProgram {
   ProgramInfo info;
-  std::unique_ptr<SceneList> list = std::make_unique<SceneList>();
+  std::vector<SceneStep> steps;  // room for what the file can hold, not a whole scene list
 };
 
 ParsedProgram Parse(std::span<const std::uint8_t> file) {
   ParsedProgram parsed;
-  parsed.info = ParseProgram(file, kSceneListCapacity, parsed.list->steps);
+  parsed.info = ParseProgramHeader(file);
+  if (parsed.info.status != ProgramReadStatus::Ok) return parsed;
+  // Every step needs a 4-byte offset in the table after the header.
+  const std::size_t tableRoom = file.size() > kProgramHeaderSize ? (file.size() - kProgramHeaderSize) / 4 : 0;
+  parsed.steps.resize(std::min<std::size_t>({parsed.info.stepCount, kSceneListCapacity, tableRoom}));
+  parsed.info = ParseProgram(file, kSceneListCapacity, parsed.steps);
   return parsed;
 }
 
@@ -50,7 +59,8 @@ Result<int> IntField(const json& object, const char* key, int low, int high, con
   if (!it->is_number_integer()) return Error{where + "." + key + " must be an integer"};
   const auto value = it->get<long long>();
   if (value < low || value > high) {
-    return Error{where + "." + key + " must be between " + std::to_string(low) + " and " + std::to_string(high)};
+    return Error{where + "." + key + " must be between " + std::to_string(low) + " and " +
+                 std::to_string(high)};
   }
   return static_cast<int>(value);
 }
@@ -72,7 +82,8 @@ Status LevelsFromJson(const json& levels, UniverseBuffer& out, const std::string
 Status CheckKind(const json& json_, const char* kind) {
   if (!json_.is_object()) return Error{"the JSON must be an object"};
   auto it = json_.find("kind");
-  if (it != json_.end() && *it != kind) return Error{std::string("\"kind\" must be \"") + kind + "\" for this file"};
+  if (it != json_.end() && *it != kind)
+    return Error{std::string("\"kind\" must be \"") + kind + "\" for this file"};
   return Status::Ok();
 }
 
@@ -94,10 +105,11 @@ Result<json> ProgramToJson(std::span<const std::uint8_t> file) {
   const int universes = std::min(parsed.info.universes(), static_cast<int>(kSceneUniverses));
   json steps = json::array();
   for (std::size_t i = 0; i < parsed.info.stepCount; ++i) {
-    const SceneStep& step = parsed.list->steps[i];
+    const SceneStep& step = parsed.steps[i];
     json levels = json::array();
     for (int u = 0; u < universes; ++u) levels.push_back(LevelsToJson(step.levels[u]));
-    steps.push_back({{"number", step.stepNumber}, {"hold", step.holdTime}, {"fade", step.fadeTime}, {"levels", levels}});
+    steps.push_back(
+        {{"number", step.stepNumber}, {"hold", step.holdTime}, {"fade", step.fadeTime}, {"levels", levels}});
   }
   return json{{"kind", "program"},
               {"magic", MagicText(parsed.info.format)},
@@ -139,14 +151,17 @@ Result<std::vector<std::uint8_t>> ProgramFromJson(const json& program) {
     auto fade = IntField(step, "fade", 0, 65535, where);
     if (!fade.ok()) return fade.error();
     auto levels = step.find("levels");
-    if (levels == step.end() || !levels->is_array() || levels->size() != static_cast<std::size_t>(universes.value())) {
-      return Error{where + ".levels must hold one array per universe (" + std::to_string(universes.value()) + ")"};
+    if (levels == step.end() || !levels->is_array() ||
+        levels->size() != static_cast<std::size_t>(universes.value())) {
+      return Error{where + ".levels must hold one array per universe (" + std::to_string(universes.value()) +
+                   ")"};
     }
     SceneStep& target = list->steps[i];
     target.holdTime = static_cast<std::uint16_t>(hold.value());
     target.fadeTime = static_cast<std::uint16_t>(fade.value());
     for (int u = 0; u < universes.value(); ++u) {
-      Status read = LevelsFromJson((*levels)[u], target.levels[u], where + ".levels[" + std::to_string(u) + "]");
+      Status read =
+          LevelsFromJson((*levels)[u], target.levels[u], where + ".levels[" + std::to_string(u) + "]");
       if (!read.ok()) return Error{read.message()};
     }
   }
@@ -179,13 +194,15 @@ FileReport CheckProgram(std::span<const std::uint8_t> file) {
     return report;
   }
   if (info.universes() == 0) {
-    report.errors.push_back("the header stores " + std::to_string(info.channels) + " channels, less than one universe");
+    report.errors.push_back("the header stores " + std::to_string(info.channels) +
+                            " channels, less than one universe");
   } else if (info.channels % kChannelsPerUniverse != 0 || info.universes() > 2) {
     report.warnings.push_back("the header stores " + std::to_string(info.channels) +
                               " channels; the console reads the first two whole universes only");
   }
   if (info.stepCount > kDefaultMaxStep) {
-    report.warnings.push_back(std::to_string(info.stepCount) + " steps: the console opens this only with MAX_STEP of " +
+    report.warnings.push_back(std::to_string(info.stepCount) +
+                              " steps: the console opens this only with MAX_STEP of " +
                               std::to_string(info.stepCount) + " or more");
   }
   // Check words are not needed to read a file, but a mismatch hints at a damaged or foreign writer.
@@ -201,7 +218,7 @@ FileReport CheckProgram(std::span<const std::uint8_t> file) {
     report.warnings.push_back("the header check word does not match");
   }
   for (std::size_t i = 0; i < info.stepCount; ++i) {
-    const SceneStep& step = parsed.list->steps[i];
+    const SceneStep& step = parsed.steps[i];
     std::uint32_t offset = 0;
     (void)in.Seek(kProgramHeaderSize + 4 * i);
     (void)in.ReadU32(offset);
@@ -213,8 +230,10 @@ FileReport CheckProgram(std::span<const std::uint8_t> file) {
     (void)head.Seek(offset + 2);
     (void)(head.ReadU16(number) && head.ReadU16(hold) && head.ReadU16(fade) && head.ReadU16(check));
     const std::string name = "step " + std::to_string(i + 1);
-    if (check != static_cast<std::uint16_t>(number + hold + fade)) report.warnings.push_back(name + ": check word does not match");
-    if (step.stepNumber != i + 1) report.warnings.push_back(name + ": stored step number is " + std::to_string(step.stepNumber));
+    if (check != static_cast<std::uint16_t>(number + hold + fade))
+      report.warnings.push_back(name + ": check word does not match");
+    if (step.stepNumber != i + 1)
+      report.warnings.push_back(name + ": stored step number is " + std::to_string(step.stepNumber));
   }
   return report;
 }
@@ -222,8 +241,9 @@ FileReport CheckProgram(std::span<const std::uint8_t> file) {
 FileReport CheckScene(std::span<const std::uint8_t> file) {
   FileReport report;
   if (file.size() != 1 + kChannelsPerUniverse && file.size() != kSceneFileMaxSize) {
-    report.errors.push_back("a scene file holds 513 or 1025 bytes (master and one or two universes); this one holds " +
-                            std::to_string(file.size()));
+    report.errors.push_back(
+        "a scene file holds 513 or 1025 bytes (master and one or two universes); this one holds " +
+        std::to_string(file.size()));
   }
   return report;
 }
@@ -233,7 +253,7 @@ Result<std::string> SummariseProgram(std::span<const std::uint8_t> file) {
   if (parsed.info.status != ProgramReadStatus::Ok) return Error{ProblemOf(parsed.info)};
   std::uint32_t total = 0;
   for (std::size_t i = 0; i < parsed.info.stepCount; ++i) {
-    total += parsed.list->steps[i].holdTime + parsed.list->steps[i].fadeTime;
+    total += parsed.steps[i].holdTime + parsed.steps[i].fadeTime;
   }
   std::string text = "format:    " + MagicText(parsed.info.format) + "\n";
   text += "universes: " + std::to_string(parsed.info.universes()) + "\n";

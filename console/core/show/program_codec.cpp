@@ -18,7 +18,8 @@ void PutBlockHead(ByteWriter& out, std::size_t total, std::size_t run, std::uint
 
 std::uint16_t OldFormatTime(std::uint16_t tenths) {
   const std::uint32_t hundredths = tenths * 10u;
-  return static_cast<std::uint16_t>(std::min<std::uint32_t>(hundredths, std::numeric_limits<std::uint16_t>::max()));
+  return static_cast<std::uint16_t>(
+      std::min<std::uint32_t>(hundredths, std::numeric_limits<std::uint16_t>::max()));
 }
 
 ProgramInfo Damaged(ProgramInfo info, std::string problem) {
@@ -61,7 +62,13 @@ bool DecodeUniverse(ByteReader& in, UniverseBuffer& levels) {
     std::uint16_t run = 0;
     std::uint8_t value = 0;
     if (!in.ReadU16(total) || !in.ReadU16(run) || !in.ReadU8(value)) return false;
-    // Every block must make progress and stay inside the universe, or the file is damaged.
+    // A run that ends the universe ends the block too: other writers leave a longer total there,
+    // and no literals follow it.
+    if (run <= total && k + run == kChannelsPerUniverse) {
+      std::fill_n(levels.begin() + static_cast<std::ptrdiff_t>(k), run, value);
+      return true;
+    }
+    // Every other block must make progress and stay inside the universe, or the file is damaged.
     if (total == 0 || run > total || k + total > kChannelsPerUniverse) return false;
     std::fill_n(levels.begin() + static_cast<std::ptrdiff_t>(k), run, value);
     k += run;
@@ -86,8 +93,8 @@ ProgramInfo ParseProgramHeader(std::span<const std::uint8_t> file) {
   std::uint16_t reserved = 0;
   std::uint8_t flag = 0;
   std::uint16_t check = 0;
-  if (!in.Skip(kMagicSize) || !in.ReadU16(info.channels) || !in.ReadU16(info.stepCount) || !in.ReadU16(reserved) ||
-      !in.ReadU8(flag) || !in.ReadU16(check)) {
+  if (!in.Skip(kMagicSize) || !in.ReadU16(info.channels) || !in.ReadU16(info.stepCount) ||
+      !in.ReadU16(reserved) || !in.ReadU8(flag) || !in.ReadU16(check)) {
     return Damaged(info, "the header is cut short");
   }
   info.status = ProgramReadStatus::Ok;
@@ -97,13 +104,18 @@ ProgramInfo ParseProgramHeader(std::span<const std::uint8_t> file) {
 ProgramInfo ParseProgram(std::span<const std::uint8_t> file, std::size_t maxSteps, std::span<SceneStep> out) {
   ProgramInfo info = ParseProgramHeader(file);
   if (info.status != ProgramReadStatus::Ok) return info;
-  if (info.stepCount > maxSteps || info.stepCount > out.size()) {
+  if (info.stepCount > maxSteps) {
     info.status = ProgramReadStatus::TooManySteps;
     return info;
   }
   ByteReader in(file);
   in.Seek(kProgramHeaderSize);
-  if (in.Remaining() < std::size_t{4} * info.stepCount) return Damaged(info, "the step offset table is cut short");
+  if (in.Remaining() < std::size_t{4} * info.stepCount)
+    return Damaged(info, "the step offset table is cut short");
+  if (info.stepCount > out.size()) {
+    info.status = ProgramReadStatus::TooManySteps;
+    return info;
+  }
 
   const int decoded = std::min(info.universes(), static_cast<int>(kSceneUniverses));
   for (std::size_t i = 0; i < info.stepCount; ++i) {
@@ -127,8 +139,8 @@ ProgramInfo ParseProgram(std::span<const std::uint8_t> file, std::size_t maxStep
       if (u >= decoded) {
         target.levels[u].fill(0);
       } else if (!DecodeUniverse(step, target.levels[u])) {
-        return Damaged(info, "the levels of step " + std::to_string(i + 1) + ", universe " + std::to_string(u + 1) +
-                                 " are damaged");
+        return Damaged(info, "the levels of step " + std::to_string(i + 1) + ", universe " +
+                                 std::to_string(u + 1) + " are damaged");
       }
     }
   }
@@ -143,7 +155,8 @@ std::vector<std::uint8_t> EncodeProgram(std::span<const SceneStep> steps, int un
   // Worst case per universe: sixteen 5-byte heads and 512 literals.
   bytes.reserve(kProgramHeaderSize + steps.size() * (4 + kStepHeaderSize + universes * 600u));
   ByteWriter out(bytes);
-  out.PutBytes(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(kProgramMagic), kMagicSize));
+  out.PutBytes(
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(kProgramMagic), kMagicSize));
   out.PutU16(channels);
   out.PutU16(count);
   out.PutU16(0);
@@ -176,8 +189,8 @@ std::vector<std::uint8_t> EncodeScene(const UniverseBuffer& universe0, const Uni
   return bytes;
 }
 
-std::size_t ApplyScene(std::span<const std::uint8_t> file, std::span<std::uint8_t, 2 * kChannelsPerUniverse> levels,
-                       std::uint8_t& master) {
+std::size_t ApplyScene(std::span<const std::uint8_t> file,
+                       std::span<std::uint8_t, 2 * kChannelsPerUniverse> levels, std::uint8_t& master) {
   if (file.empty()) return 0;
   master = file[0];
   const std::size_t count = std::min(file.size() - 1, levels.size());

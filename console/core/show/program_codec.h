@@ -25,8 +25,9 @@ inline constexpr std::size_t kSceneFileMaxSize = 1 + 2 * kChannelsPerUniverse;
 
 // Appends the run-length form of one universe.
 void EncodeUniverse(const UniverseBuffer& levels, ByteWriter& out);
-// Reads one universe's run-length form. False when the blocks do not cover exactly 512 channels,
-// overflow them, or run past the end of the data; `levels` may then be partly written.
+// Reads one universe's run-length form. A run that reaches channel 512 ends the universe whatever
+// its block's total says. False when the blocks do not cover exactly 512 channels, overflow them,
+// or run past the end of the data; `levels` may then be partly written.
 bool DecodeUniverse(ByteReader& in, UniverseBuffer& levels);
 
 enum class ProgramFormat : std::uint8_t { Current, Old };
@@ -50,7 +51,8 @@ struct ProgramInfo {
 // Reads the magic and the header only (status Ok, NotAProgram or Damaged).
 ProgramInfo ParseProgramHeader(std::span<const std::uint8_t> file);
 
-// Reads the header and, when the count is at most `maxSteps`, every step into `out[0..N-1]`:
+// Reads the header and, when the count is at most `maxSteps` and `out` holds that many (a file whose
+// offset table is cut short is Damaged first), every step into `out[0..N-1]`:
 // the step number stored in the file, hold and fade in hundredths (the old format's tenths times
 // ten, held at 65535), and the first two stored universes; a one-universe file gets universe 1 zero.
 // Everything is checked against the file before use; on any status but Ok, `out` may be partly

@@ -95,7 +95,8 @@ TEST(DecodeUniverse, RoundTripsRandomUniverses) {
       std::size_t len = 1 + rng() % 70;
       std::uint8_t v = static_cast<std::uint8_t>(rng());
       bool noisy = rng() % 2;
-      for (std::size_t i = 0; i < len && c < 512; ++i, ++c) levels[c] = noisy ? static_cast<std::uint8_t>(rng() % 3) : v;
+      for (std::size_t i = 0; i < len && c < 512; ++i, ++c)
+        levels[c] = noisy ? static_cast<std::uint8_t>(rng() % 3) : v;
     }
     auto bytes = Encode(levels);
     ByteReader in(bytes);
@@ -125,6 +126,29 @@ TEST(DecodeUniverse, RefusesBlocksThatDoNotFit) {
     ByteReader in(c.bytes);
     UniverseBuffer levels{};
     EXPECT_FALSE(DecodeUniverse(in, levels)) << c.name;
+  }
+}
+
+TEST(DecodeUniverse, ARunThatEndsTheUniverseEndsItsBlockWhateverItsTotal) {
+  // Other writers leave the total of the last block longer than its run; nothing follows the run.
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    std::size_t firstRun;  // channels at level 1 before the final run at level 2
+  };
+  const Case cases[] = {
+      {"one block of 768 covering 512 by its run", {0x00, 0x03, 0x00, 0x02, 2}, 0},
+      {"a last block of 600 whose run ends at 512", {10, 0, 10, 0, 1, 0x58, 0x02, 0xF6, 0x01, 2}, 10},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> bytes = c.bytes;
+    bytes.push_back(0xEE);  // the next universe's data starts right after the run's head
+    ByteReader in(bytes);
+    UniverseBuffer levels{};
+    ASSERT_TRUE(DecodeUniverse(in, levels)) << c.name;
+    for (std::size_t k = 0; k < levels.size(); ++k)
+      ASSERT_EQ(levels[k], k < c.firstRun ? 1 : 2) << c.name << " " << k;
+    EXPECT_EQ(in.Remaining(), 1u) << c.name;
   }
 }
 
@@ -212,16 +236,21 @@ TEST_F(ProgramCodec, RefusesForeignTooLongAndDamagedFiles) {
   manySteps[10] = 0xE9;  // 1001 steps
   manySteps[11] = 0x03;
   std::vector<std::uint8_t> overflow = good;
-  overflow[17 + 8 + 10] = 0x00;  // first block of step 1: total 0x0300 > 512
+  overflow[17 + 8 + 10] = 0x00;  // first block of step 1: total and run 0x0300 > 512
   overflow[17 + 8 + 11] = 0x03;
+  overflow[17 + 8 + 12] = 0x00;
+  overflow[17 + 8 + 13] = 0x03;
   const Case cases[] = {
       {"empty file", {}, ProgramReadStatus::NotAProgram},
       {"foreign magic", foreign, ProgramReadStatus::NotAProgram},
-      {"header cut short", std::vector<std::uint8_t>(good.begin(), good.begin() + 12), ProgramReadStatus::Damaged},
-      {"offset table cut short", std::vector<std::uint8_t>(good.begin(), good.begin() + 20), ProgramReadStatus::Damaged},
+      {"header cut short", std::vector<std::uint8_t>(good.begin(), good.begin() + 12),
+       ProgramReadStatus::Damaged},
+      {"offset table cut short", std::vector<std::uint8_t>(good.begin(), good.begin() + 20),
+       ProgramReadStatus::Damaged},
       {"more steps than allowed", manySteps, ProgramReadStatus::TooManySteps},
       {"offset past the end", withOffset(0xFFFFFFF0u), ProgramReadStatus::Damaged},
-      {"offset into the last bytes", withOffset(static_cast<std::uint32_t>(good.size() - 3)), ProgramReadStatus::Damaged},
+      {"offset into the last bytes", withOffset(static_cast<std::uint32_t>(good.size() - 3)),
+       ProgramReadStatus::Damaged},
       {"step truncated", std::vector<std::uint8_t>(good.begin(), good.end() - 1), ProgramReadStatus::Damaged},
       {"block overflows the universe", overflow, ProgramReadStatus::Damaged},
   };
