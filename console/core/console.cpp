@@ -34,7 +34,10 @@ Console::Console(const ConsoleHost& host)
       groups_(*show_, modes_, pump_, host.port, programFolder_),
       selection_(patch_),
       fixtureControl_(*show_, modes_, patch_, selection_, pump_, editor_),
-      worker_(engine_, *show_, modes_, host.device) {
+      worker_(engine_, *show_, modes_, host.device),
+      netEngine_(netSettings_, NetEngineLinks{*show_, modes_, status_, host.device, engine_},
+                 host.netTransport != nullptr ? *host.netTransport : udpTransport_, netPacer_),
+      netSetup_(netSettings_, netEngine_, settings_, host.port) {
   groups_.SetFadersChangedHook([this] { RefreshFadersAfterTool(); });
   fixtureControl_.SetFadersChangedHook([this] { RefreshFadersAfterTool(); });
   patch_.SetResetHook([this] { selection_.Clear(); });
@@ -66,6 +69,7 @@ void Console::SetEvents(ConsoleEvents* events) {
   workMode_.SetEvents(events);
   visualiser_.SetEvents(events);
   worker_.SetEvents(events);
+  netEngine_.SetEvents(events);
 }
 
 void Console::Start() {
@@ -77,6 +81,8 @@ void Console::Start() {
   playbackSettings_.Load();
   worker_.Start();
   visualiserFeed_.Start();
+  LoadNetSettings(settings_, ListIpv4Adapters(), netSettings_);
+  netEngine_.Start();
   {
     std::lock_guard lock(show_->outputMutex);
     show_->outputUniverses()[show_->currentUniverse].fill(0);
@@ -93,6 +99,7 @@ void Console::Shutdown() {
   device_.CloseDevice();
   worker_.Stop();
   visualiserFeed_.Stop();
+  netEngine_.Stop();
   fadeClock_.Kill();
   (void)settings_.WriteString(kSetupSection, "PATH", programFolder_.string());
   (void)files_.WriteExitScene();

@@ -18,6 +18,7 @@
 #include "console/core/base/interface_status.h"
 #include "console/core/output/output_pump.h"
 #include "console/core/playback/playback_engine.h"
+#include "console/core/playback/periodic_clock.h"
 #include "console/core/playback/playback_settings.h"
 #include "console/core/show/program_editor.h"
 #include "console/core/show/program_files.h"
@@ -27,6 +28,10 @@
 #include "console/core/fixtures/venue_file.h"
 #include "console/core/visualiser/visualiser_bridge.h"
 #include "console/core/interface/work_mode.h"
+#include "console/core/network/net_engine.h"
+#include "console/core/network/net_settings.h"
+#include "console/core/network/net_setup_commands.h"
+#include "console/core/network/udp_net_transport.h"
 
 namespace tavir {
 
@@ -39,6 +44,8 @@ struct ConsoleHost {
   TimerService& timer;
   Pacer& pacer;
   int instanceNumber = 1;
+  // The network engine's sockets; null for real UDP sockets.
+  NetTransport* netTransport = nullptr;
 };
 
 // The console's show and output state for one run, split into its parts and wired together. The
@@ -82,6 +89,9 @@ class Console {
   ChannelGroups& groups() { return groups_; }
   FixtureSelection& selection() { return selection_; }
   FixtureControl& fixtureControl() { return fixtureControl_; }
+  NetSettings& netSettings() { return netSettings_; }
+  NetEngine& netEngine() { return netEngine_; }
+  NetSetupCommands& netSetup() { return netSetup_; }
 
  private:
   std::filesystem::path programFolder_;
@@ -108,6 +118,11 @@ class Console {
   FixtureSelection selection_;
   FixtureControl fixtureControl_;
   ConsoleWorker worker_;
+  NetSettings netSettings_;
+  UdpNetTransport udpTransport_;
+  WakeablePacer netPacer_;
+  NetEngine netEngine_;
+  NetSetupCommands netSetup_;
   bool started_ = false;
   ConsoleEvents* events_ = nullptr;
 

@@ -1,0 +1,202 @@
+#include "console/core/network/net_engine.h"
+
+#include <algorithm>
+
+#include "console/core/network/tavir_net_packets.h"
+
+namespace tavir {
+namespace {
+
+constexpr std::uint32_t kEnableCheckMs = 300;
+constexpr std::uint32_t kAnnounceDelayMs = 300;
+constexpr std::uint32_t kIdleMs = 100;
+constexpr std::uint32_t kNothingToDoMs = 10;
+constexpr std::uint32_t kNothingReadMs = 2;
+constexpr std::uint32_t kAfterReadMs = 1;
+constexpr std::uint32_t kAfterPollMs = 100;
+constexpr std::uint32_t kPollEveryPasses = 3;
+constexpr int kBoxMinimumUniverses = 2;
+constexpr std::uint32_t kLimitedBroadcast = 0xFFFFFFFFu;
+
+// Sockets that failed to open are replaced by one that drops what it is given and reads nothing,
+// so every branch runs the same with or without them.
+class ClosedSocket final : public NetSocket {
+ public:
+  void SendTo(NetEndpoint, std::span<const std::uint8_t>) override {}
+  std::size_t Drain(const Handler&) override { return 0; }
+};
+
+// 255.255.255.255 would leave by the default route, whatever adapter was chosen.
+std::uint32_t OnAdapter(std::uint32_t address, const NetAdapter& adapter) {
+  return address == kLimitedBroadcast ? adapter.broadcast : address;
+}
+
+}  // namespace
+
+NetEngine::NetEngine(NetSettings& settings, NetEngineLinks links, NetTransport& transport, Pacer& pacer)
+    : settings_(settings),
+      links_(links),
+      transport_(transport),
+      pacer_(pacer),
+      receiver_(settings, links, counters_) {}
+
+NetEngine::~NetEngine() {
+  Stop();
+}
+
+void NetEngine::SetEvents(ConsoleEvents* events) {
+  events_ = events;
+  receiver_.SetEvents(events);
+}
+
+void NetEngine::Start() {
+  if (thread_.joinable()) return;
+  stopping_ = false;
+  thread_ = std::thread([this] { Run(); });
+}
+
+void NetEngine::Stop() {
+  stopping_ = true;
+  pacer_.Wake();
+  if (thread_.joinable()) thread_.join();
+}
+
+std::string NetEngine::openError() const {
+  std::lock_guard lock(errorMutex_);
+  return openError_;
+}
+
+void NetEngine::Run() {
+  if (!WaitUntilEnabled()) return;
+  OpenAndAnnounce();
+  while (!Stopping()) Pass();
+}
+
+bool NetEngine::WaitUntilEnabled() {
+  while (!settings_.enabled.load()) {
+    if (Stopping()) return false;
+    pacer_.Wait(kEnableCheckMs);
+  }
+  return !Stopping();
+}
+
+void NetEngine::OpenAndAnnounce() {
+  const NetAdapter adapter = settings_.SelectedAdapter();
+  sockets_ = transport_.Open(adapter);
+  for (auto* socket : {&sockets_.sender, &sockets_.artNet, &sockets_.tavirNet}) {
+    if (!*socket) *socket = std::make_unique<ClosedSocket>();
+  }
+  const std::uint32_t destination = OnAdapter(settings_.destination.load(), adapter);
+  to_ = Destinations{{destination, artnet::kPort},
+                     {destination, tavirnet::kPort},
+                     {adapter.broadcast, artnet::kPort},
+                     {adapter.broadcast, tavirnet::kPort}};
+  if (!sockets_.error.empty()) {
+    {
+      std::lock_guard lock(errorMutex_);
+      openError_ = sockets_.error;
+    }
+    openFailed_ = true;
+    if (openFailedHook_) openFailedHook_(kNetOpenFailedText + sockets_.error + kNetStartupAdvice);
+  }
+  opened_ = true;
+  pacer_.Wait(kAnnounceDelayMs);
+  if (settings_.enabled.load()) SendPoll();
+}
+
+void NetEngine::Pass() {
+  if (!settings_.enabled.load()) {
+    pacer_.Wait(kIdleMs);
+  } else if (links_.status.usbConnected.load()) {
+    UsbPass();
+  } else if (!links_.status.artNetConnected.load()) {
+    DiscoveryPass();
+  } else {
+    BoxPass();
+  }
+}
+
+void NetEngine::UsbPass() {
+  const int universes = links_.show.universeCount.load();
+  const bool send = settings_.sendArtNet.load();
+  if (links_.modes.inputMode.load()) {
+    if (!send) return pacer_.Wait(kNothingToDoMs);
+    SendArtDmx(true, universes == 2 ? 2 : 1);
+    return pacer_.Wait(static_cast<std::uint32_t>(settings_.sendInterval.load()));
+  }
+  if (send) {
+    SendArtDmx(false, std::clamp(universes, 0, static_cast<int>(kConsoleUniverses)));
+    pacer_.Wait(static_cast<std::uint32_t>(settings_.sendInterval.load()));
+  } else if (settings_.receiveArtNet.load() && !links_.modes.IsPlaying()) {
+    ReceiveStep();
+  } else {
+    pacer_.Wait(kNothingToDoMs);
+  }
+}
+
+void NetEngine::DiscoveryPass() {
+  if (discoveryPasses_++ % kPollEveryPasses == 0) {
+    SendPoll();
+    pacer_.Wait(kAfterPollMs);
+  }
+  bool found = false;
+  const std::size_t read = sockets_.tavirNet->Drain(
+      [&](const Datagram& d) { found = found || tavirnet::IsIdentityReply(d.bytes); });
+  if (found) MarkBoxFound();
+  if (read == 0) pacer_.Wait(kNothingReadMs);
+  pacer_.Wait(kAfterReadMs);
+}
+
+void NetEngine::BoxPass() {
+  if (settings_.receiveArtNet.load()) return ReceiveStep();
+  const int player = playerUniverses_.load();
+  SendTavirNetDmx(player > kBoxMinimumUniverses ? std::min(player, static_cast<int>(kConsoleUniverses))
+                                                : kBoxMinimumUniverses);
+  pacer_.Wait(static_cast<std::uint32_t>(settings_.sendInterval.load()));
+}
+
+void NetEngine::ReceiveStep() {
+  if (!receiver_.Step(*sockets_.artNet, *sockets_.sender, to_.artNetBroadcast)) pacer_.Wait(kNothingReadMs);
+  pacer_.Wait(kAfterReadMs);
+}
+
+void NetEngine::SendPoll() {
+  sockets_.sender->SendTo(to_.tavirNetBroadcast, tavirnet::BuildPoll(pollCounter_++));
+}
+
+void NetEngine::Snapshot(bool fromInput, int count) {
+  std::lock_guard lock(links_.show.outputMutex);
+  const UniverseBank& bank = fromInput ? links_.show.inputUniverses() : links_.show.outputUniverses();
+  std::copy_n(bank.begin(), count, snapshot_.begin());
+}
+
+void NetEngine::SendArtDmx(bool fromInput, int universes) {
+  Snapshot(fromInput, universes);
+  for (int u = 0; u < universes; ++u) {
+    const artnet::PortAddress address{settings_.net.load(), settings_.subNet.load(),
+                                      static_cast<std::uint8_t>(settings_.universe.load() + u)};
+    sockets_.sender->SendTo(to_.artNet, artnet::BuildArtDmx(address, snapshot_[static_cast<std::size_t>(u)]));
+  }
+}
+
+void NetEngine::SendTavirNetDmx(int universes) {
+  Snapshot(false, universes);
+  for (int u = 0; u < universes; ++u) {
+    const auto index = static_cast<std::size_t>(u);
+    const artnet::PortAddress address{settings_.net.load(), settings_.subNet.load(),
+                                      static_cast<std::uint8_t>(settings_.universe.load() + u)};
+    sockets_.sender->SendTo(to_.tavirNet, tavirnet::BuildDmx(sequence_[index]++, address.SubUni(),
+                                                             address.net, snapshot_[index]));
+  }
+}
+
+void NetEngine::MarkBoxFound() {
+  links_.status.artNetConnected = true;
+  links_.status.knownModel = true;
+  if (events_) {
+    events_->StatusTextChanged(kNetBoxConnectedText);
+    events_->ConnectionIconChanged(true);
+  }
+}
+
+}  // namespace tavir

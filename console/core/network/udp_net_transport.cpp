@@ -1,0 +1,24 @@
+#include "console/core/network/udp_net_transport.h"
+
+#include "console/core/network/art_net_packets.h"
+#include "console/core/network/tavir_net_packets.h"
+#include "console/core/network/udp_socket.h"
+
+namespace tavir {
+
+NetSockets UdpNetTransport::Open(const NetAdapter& adapter) {
+  NetSockets sockets;
+  auto keep = [&](Result<std::unique_ptr<UdpSocket>> opened, std::unique_ptr<NetSocket>& slot) {
+    if (opened) {
+      slot = std::move(opened).value();
+    } else if (sockets.error.empty()) {
+      sockets.error = opened.error().message;
+    }
+  };
+  keep(UdpSocket::Open({adapter.address, kNetSourcePort, true, true, 0}), sockets.sender);
+  keep(UdpSocket::Open({0, artnet::kPort, true, false, kReceiveBuffer}), sockets.artNet);
+  keep(UdpSocket::Open({0, tavirnet::kPort, true, false, 0}), sockets.tavirNet);
+  return sockets;
+}
+
+}  // namespace tavir

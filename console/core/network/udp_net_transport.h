@@ -1,0 +1,19 @@
+#pragma once
+
+#include "console/core/network/net_transport.h"
+
+namespace tavir {
+
+// The engine's real sockets: a sender bound to the chosen adapter's address and port 5464 (all
+// packets leave from there, broadcasts by that adapter), and receivers on every local address for
+// Art-Net (6454) and TAVIR-Net (6858), shared with other programs. Nothing needs administrator
+// rights.
+class UdpNetTransport final : public NetTransport {
+ public:
+  // A few MiB, so a busy network does not overflow the socket between two receive steps.
+  static constexpr int kReceiveBuffer = 8 * 1024 * 1024;
+
+  NetSockets Open(const NetAdapter& adapter) override;
+};
+
+}  // namespace tavir
