@@ -27,6 +27,7 @@ Console::Console(const ConsoleHost& host)
       faders_(*show_, modes_, status_, pump_, editor_, engine_),
       statusPoll_(status_, *show_, host.device),
       workMode_(status_, modes_, *show_, host.device, engine_, host.port),
+      boxServices_(BoxServicesLinks{status_, modes_, host.device, host.port, programFolder_}),
       visualiser_(host.port, settings_),
       visualiserFeed_(visualiser_, *show_, modes_, pump_, host.instanceNumber),
       patch_(show_->channels, host.port, programFolder_),

@@ -28,6 +28,7 @@
 #include "console/core/fixtures/venue_file.h"
 #include "console/core/visualiser/visualiser_bridge.h"
 #include "console/core/interface/work_mode.h"
+#include "console/core/interface/box_services.h"
 #include "console/core/network/net_engine.h"
 #include "console/core/network/net_settings.h"
 #include "console/core/network/net_setup_commands.h"
@@ -83,6 +84,7 @@ class Console {
   FaderBank& faders() { return faders_; }
   StatusPoll& statusPoll() { return statusPoll_; }
   WorkModeCommands& workMode() { return workMode_; }
+  BoxServices& boxServices() { return boxServices_; }
   VisualiserBridge& visualiser() { return visualiser_; }
   FixturePatch& patch() { return patch_; }
   VenueFiles& venues() { return venues_; }
@@ -110,6 +112,7 @@ class Console {
   FaderBank faders_;
   StatusPoll statusPoll_;
   WorkModeCommands workMode_;
+  BoxServices boxServices_;
   VisualiserBridge visualiser_;
   VisualiserFeed visualiserFeed_;
   FixturePatch patch_;

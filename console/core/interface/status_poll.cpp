@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string_view>
+
+#include "console/core/interface/box_identity_strings.h"
 
 namespace tavir {
 namespace {
@@ -14,24 +15,6 @@ constexpr const char* kArtNetConnected = "Art-Net设备已连接!";
 constexpr const char* kNoDevice = "未找到USB-NET-DMX512 !";
 // A serial shorter than this is not worth showing: the status box keeps its text.
 constexpr std::size_t kShortestShownSerial = 6;
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  return std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-  });
-}
-
-// A string hard command: length byte, then the characters.
-std::string ReadIdentityString(DmxDevice& device, int code) {
-  std::array<std::uint8_t, kHardCommandBufferSize> buffer{};
-  device.HardCommand(buffer.data(), 0, code);
-  const std::size_t length = std::min<std::size_t>(buffer[0], buffer.size() - 2);
-  std::string text(reinterpret_cast<const char*>(buffer.data() + 1), length);
-  // The box's text ends at its first NUL, as the console has always read it.
-  if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-  return text;
-}
 
 }  // namespace
 

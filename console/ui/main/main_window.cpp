@@ -12,6 +12,7 @@
 
 #include "console/core/base/setting_keys.h"
 #include "console/core/control/control_message.h"
+#include "console/ui/interface/box_dialogs.h"
 #include "console/ui/main/fader_panel.h"
 #include "console/ui/main/scene_grid_view.h"
 #include "console/ui/main/window_animation.h"
@@ -44,6 +45,7 @@ CVxUSBDMXDlg::CVxUSBDMXDlg(std::filesystem::path programFolder, DmxDevice& devic
       ConsoleHost{std::move(programFolder), device, *port, timer_, pacer_, instanceNumber});
   console_->SetEvents(this);
   console_->files().SetListener(this);
+  boxDialogs_ = new BoxDialogs(*console_, this);
 
   setWindowTitle(QStringLiteral("%1       DMX%2").arg(QLatin1String(kProgramName)).arg(instanceNumber));
   setObjectName(QStringLiteral("CVxUSBDMXDlg"));

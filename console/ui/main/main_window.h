@@ -19,6 +19,7 @@ class QTimer;
 
 namespace tavir {
 
+class BoxDialogs;
 class FaderPanel;
 class SceneGridView;
 class WindowAnimation;
@@ -46,6 +47,7 @@ class CVxUSBDMXDlg : public QMainWindow, private ConsoleEvents, private ProgramF
   SceneGridView* grid() const { return grid_; }
   WindowAnimation& animation() const { return *animation_; }
   WindowScroller* scroller() const { return scroller_; }
+  BoxDialogs& boxDialogs() const { return *boxDialogs_; }
   Skin skin() const { return skin_; }
   void SetSkin(Skin skin);
   // Closes without the question, as "退出(&X)" does.
@@ -107,6 +109,7 @@ class CVxUSBDMXDlg : public QMainWindow, private ConsoleEvents, private ProgramF
 
   WindowAnimation* animation_ = nullptr;
   WindowScroller* scroller_ = nullptr;
+  BoxDialogs* boxDialogs_ = nullptr;
   FaderPanel* faderPanel_ = nullptr;
   SceneGridView* grid_ = nullptr;
   QPushButton* insert_ = nullptr;

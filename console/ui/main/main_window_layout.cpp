@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "console/core/show/scene_time.h"
+#include "console/ui/interface/box_dialogs.h"
 #include "console/ui/main/banner_widget.h"
 #include "console/ui/main/main_window.h"
 #include "console/ui/main/scene_grid_view.h"
@@ -159,7 +160,9 @@ QWidget* CVxUSBDMXDlg::BuildProgramming() {
   files->addWidget(editList);
   files->addWidget(open_);
   files->addWidget(save_);
-  files->addWidget(Button(QStringLiteral("下载场景"), ButtonImage::DownloadScenes, false));
+  auto* downloadScene = Button(QStringLiteral("下载场景"), ButtonImage::DownloadScenes);
+  connect(downloadScene, &QPushButton::clicked, boxDialogs_, &BoxDialogs::DownloadScene);
+  files->addWidget(downloadScene);
   layout->addLayout(files);
   layout->addStretch(1);
   return row;

@@ -25,6 +25,8 @@ class FakeDmxDevice : public DmxDevice {
   struct Command {
     int code;
     int param;
+    // The first bytes of the caller's buffer as the command saw them (payloads, fetched replies).
+    std::array<std::uint8_t, 16> buffer{};
   };
 
   // --- script
@@ -46,6 +48,15 @@ class FakeDmxDevice : public DmxDevice {
     std::lock_guard lock(mutex_);
     inputComplete_ = complete;
   }
+  // What a fetch command (clock 203, wireless 112) copies into the caller's buffer and returns;
+  // an empty `bytes` copies nothing. Unscripted fetches return 0 (no reply).
+  void SetReply(int code, std::vector<std::uint8_t> bytes, int result) {
+    std::lock_guard lock(mutex_);
+    replies_[code] = {std::move(bytes), result};
+  }
+  // Called after every hard command is recorded, without the device's lock (a command that arrives
+  // while another part of the console is busy).
+  std::function<void(int code)> onCommand;
 
   // --- what happened
   std::vector<Frame> Frames() const {
@@ -97,9 +108,25 @@ class FakeDmxDevice : public DmxDevice {
   }
   std::uint8_t GetUsbStatus() override { return connected_ ? 1 : 0; }
   int HardCommand(std::uint8_t* buffer, int param, int code) override {
-    std::lock_guard lock(mutex_);
-    commands_.push_back({code, param});
+    int result = 0;
+    {
+      std::lock_guard lock(mutex_);
+      result = Answer(buffer, code);
+      Command command{code, param, {}};
+      std::memcpy(command.buffer.data(), buffer, command.buffer.size());
+      commands_.push_back(command);
+    }
+    if (onCommand) onCommand(code);
+    return result;
+  }
+
+ private:
+  int Answer(std::uint8_t* buffer, int code) {
     if (!connected_) return 2;
+    if (const auto reply = replies_.find(code); reply != replies_.end()) {
+      std::copy(reply->second.bytes.begin(), reply->second.bytes.end(), buffer);
+      return reply->second.result;
+    }
     switch (code) {
       case hard_command::kProductString: return PutString(buffer, product_);
       case hard_command::kSerialString: return PutString(buffer, serial_);
@@ -117,11 +144,19 @@ class FakeDmxDevice : public DmxDevice {
       }
       case hard_command::kOutputMode:
       case hard_command::kInputMode: return 1;
+      case kClockFetch:
+      case kWirelessFetch: return 0;
       default: return 2;
     }
   }
 
- private:
+  struct Reply {
+    std::vector<std::uint8_t> bytes;
+    int result = 0;
+  };
+  // The fetch commands answer 0 unless a reply is scripted.
+  static constexpr int kClockFetch = 203;
+  static constexpr int kWirelessFetch = 112;
   // Length byte, then the characters without a terminator, as the driver writes them.
   static int PutString(std::uint8_t* buffer, const std::string& text) {
     const std::size_t n = text.size() > 255 ? 255 : text.size();
@@ -139,6 +174,7 @@ class FakeDmxDevice : public DmxDevice {
   bool inputComplete_ = false;
   std::vector<Frame> frames_;
   std::vector<Command> commands_;
+  std::map<int, Reply> replies_;
 };
 
 }  // namespace tavir::testing
