@@ -80,6 +80,8 @@ bool DualinkLink::Start() {
       backend_ = CreateBackend();
     }
     stop_.store(false);
+    // Zeroed here rather than on the new thread, so levels the host sets right after StartDevice stay.
+    FillLevels(shared_->levels, 0);
     stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     std::unique_ptr<vxusbdmx::PlugMonitor> monitor;
     {
@@ -229,9 +231,14 @@ void DualinkLink::WatchLoop(std::unique_ptr<vxusbdmx::PlugMonitor> monitor) {
 
 void DualinkLink::OutputLoop() {
   RaiseThreadPriority();
-  FillLevels(shared_->levels, 0);
-  SendStart();
+  std::weak_ptr<vxusbdmx::Device> started;
   while (!stop_.load()) {
+    // Every box this thread meets gets the output-mode command first: the thread usually starts
+    // before discovery has opened the box, and a re-plugged box starts afresh.
+    if (const auto device = CurrentDevice(); device && connected_.load() && started.lock() != device) {
+      SendStart(*device);
+      started = device;
+    }
     const GetStatusFunction status = universe1Status_.load();
     const bool universe1 = status != nullptr && status() != 0;
     universe1Active_.store(universe1);
@@ -242,12 +249,10 @@ void DualinkLink::OutputLoop() {
   }
 }
 
-void DualinkLink::SendStart() {
+void DualinkLink::SendStart(vxusbdmx::Device& device) {
   wire::Report report{};
   wire::WriteHeader(report, wire::cmd::kOutputMode, 0);
-  if (const auto device = CurrentDevice(); device && connected_.load()) {
-    device->Write(report, kStartWriteWaitMs);
-  }
+  device.Write(report, kStartWriteWaitMs);
   Pause(kStartSettleMs);
 }
 

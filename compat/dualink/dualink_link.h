@@ -75,7 +75,7 @@ class DualinkLink final : public FrameSource {
   void Disconnect(const vxusbdmx::Device* onlyThis);
   void Pause(int ms);
   void OutputLoop();
-  void SendStart();
+  void SendStart(vxusbdmx::Device& device);
   void SendSlice(int universe, std::uint8_t command, int paceMs);
   void Pace(int ms);
   void WatchLoop(std::unique_ptr<vxusbdmx::PlugMonitor> monitor);

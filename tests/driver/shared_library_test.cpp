@@ -18,99 +18,22 @@
 #include <vector>
 
 #include "driver/vxusbdmx.h"
+#include "tests/support/box_process.h"
 #include "tests/support/temp_dir.h"
-
-extern char** environ;
 
 namespace {
 
 using namespace std::chrono_literals;
 
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5000ms) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return condition();
-}
+using tavir::testing::DumpView;
+using tavir::testing::ReadDump;
+using tavir::testing::WaitFor;
 
 // A tavir-boxsim process, ended with SIGTERM (and SIGKILL if it does not go).
-class BoxProcess {
+class BoxProcess : public tavir::testing::BoxProcess {
  public:
-  explicit BoxProcess(std::vector<std::string> args) {
-    args.insert(args.begin(), TAVIR_BOXSIM_PATH);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
-  }
-  ~BoxProcess() { Stop(); }
-  bool running() const { return pid_ > 0; }
-  // Ends the process the hard way: it removes nothing, its socket file stays behind.
-  void Kill() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  int Stop() {
-    if (pid_ <= 0) return -1;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    const bool ended = WaitFor([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; });
-    if (!ended) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
-    }
-    pid_ = -1;
-    return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
- private:
-  pid_t pid_ = -1;
+  explicit BoxProcess(std::vector<std::string> args) : tavir::testing::BoxProcess(TAVIR_BOXSIM_PATH, std::move(args)) {}
 };
-
-std::uint8_t Hex(char c) { return static_cast<std::uint8_t>(c <= '9' ? c - '0' : c - 'a' + 10); }
-
-struct DumpView {
-  std::size_t lines = 0;
-  bool wellFormed = true;
-  std::array<std::uint8_t, 1024> universes{};
-};
-
-// Reads the box's report dump and reassembles the two universes from the DMX slices in it.
-DumpView ReadDump(const std::filesystem::path& path) {
-  DumpView view;
-  std::ifstream in(path);
-  std::string line;
-  long long lastTime = -1;
-  while (std::getline(in, line)) {
-    const auto space = line.find(' ');
-    if (space == std::string::npos || line.size() - space - 1 != 130) {
-      view.wellFormed = false;
-      continue;
-    }
-    const long long time = std::stoll(line.substr(0, space));
-    if (time < lastTime) view.wellFormed = false;
-    lastTime = time;
-    std::array<std::uint8_t, 65> r{};
-    for (std::size_t i = 0; i < 65; ++i) r[i] = static_cast<std::uint8_t>(Hex(line[space + 1 + 2 * i]) << 4 | Hex(line[space + 2 + 2 * i]));
-    ++view.lines;
-    const auto command = r[1] ^ r[2] ^ r[3];
-    if (command != 0xD0 && command != 0x51) continue;
-    const int mask = r[2] | r[3] << 8;
-    auto unswap = [](std::uint8_t b) { return ((b >> 4) | (b << 4)) & 0xFF; };
-    const int offset = ((unswap(r[4]) | unswap(r[5]) << 8) ^ mask) & 0xFFFF;
-    const int count = (r[6] ^ r[2]) | ((r[7] ^ r[3]) << 8);
-    if (offset + count > 512 || count > 54) {
-      view.wellFormed = false;
-      continue;
-    }
-    std::copy_n(r.begin() + 11, count, view.universes.begin() + (command == 0x51 ? 512 : 0) + offset);
-  }
-  return view;
-}
 
 TEST(SharedLibrary, StreamsIntoTavirBoxsimAndReadsItsInput) {
   tavir::testing::TempDir dir;
