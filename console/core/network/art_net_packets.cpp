@@ -90,4 +90,12 @@ std::optional<DmxView> ParseArtDmx(std::span<const std::uint8_t> packet) {
   return view;
 }
 
+std::optional<std::size_t> ConsoleUniverseOf(const DmxView& dmx, PortAddress first) {
+  if (dmx.net != first.net || (dmx.subUni >> 4) != first.subNet) return std::nullopt;
+  const int universe = dmx.subUni & 0x0F;
+  // The second universe after 15 would be 16, which no packet carries: universe 15 takes only 15.
+  if (universe != first.universe && universe != first.universe + 1) return std::nullopt;
+  return static_cast<std::size_t>(universe - first.universe);
+}
+
 }  // namespace tavir::artnet

@@ -108,4 +108,8 @@ struct DmxView {
 };
 std::optional<DmxView> ParseArtDmx(std::span<const std::uint8_t> packet);
 
+// The console universe (0 or 1) an ArtDmx is for: its net and sub-net are the console's and its
+// universe is the first console universe or the one after it; nothing otherwise.
+std::optional<std::size_t> ConsoleUniverseOf(const DmxView& dmx, PortAddress first);
+
 }  // namespace tavir::artnet

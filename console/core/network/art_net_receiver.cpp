@@ -25,11 +25,10 @@ void ArtNetReceiver::Take(const Datagram& datagram, NetSocket& sender, NetEndpoi
 }
 
 void ArtNetReceiver::TakeDmx(const artnet::DmxView& dmx) {
-  const int first = settings_.universe.load();
-  const int universe = dmx.subUni & 0x0F;
-  if (dmx.net != settings_.net.load() || (dmx.subUni >> 4) != settings_.subNet.load()) return;
-  if (universe != first && universe != first + 1) return;
-  const auto target = static_cast<std::size_t>(universe - first);
+  const auto accepted = artnet::ConsoleUniverseOf(
+      dmx, {settings_.net.load(), settings_.subNet.load(), settings_.universe.load()});
+  if (!accepted) return;
+  const std::size_t target = *accepted;
   counters_.receivedArtDmxCount.fetch_add(1, std::memory_order_relaxed);
   std::copy(dmx.levels.begin(), dmx.levels.end(), pending_[target].begin());
   pendingChannels_[target] = std::max(pendingChannels_[target], dmx.levels.size());

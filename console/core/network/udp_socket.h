@@ -39,6 +39,8 @@ class UdpSocket final : public NetSocket {
   std::uint16_t LocalPort() const;
   // The receive buffer the system granted.
   int ReceiveBufferSize() const;
+  // For poll() over several sockets.
+  int Descriptor() const { return fd_; }
 
  private:
   static constexpr std::size_t kBatch = 64;
