@@ -23,8 +23,9 @@ constexpr const char* kWindowClass = "TAVIR";
 constexpr const char* kWindowInstance = "dualink";
 constexpr unsigned kWidth = 360;
 constexpr unsigned kHeight = 150;
-constexpr const char* kFontPattern = "Noto Sans CJK SC:pixelsize=15";
-constexpr const char* kFallbackFontPattern = "sans:pixelsize=15";
+// Small enough that the longest line fits the 360-pixel window.
+constexpr const char* kFontPattern = "Noto Sans CJK SC:pixelsize=13";
+constexpr const char* kFallbackFontPattern = "sans:pixelsize=13";
 constexpr int kMessagePadding = 20;
 constexpr int kMessageTop = kHeight + 40;
 constexpr int kMessageStep = 24;
@@ -89,7 +90,9 @@ struct RecorderWindow::XState {
   Window CreateWindow(int x, int y, unsigned width, unsigned height, const std::string& title, bool closable) {
     const Window root = RootWindow(display, screen);
     const unsigned long black = BlackPixel(display, screen);
-    const Window window = XCreateSimpleWindow(display, root, x, y, width, height, 0, black, black);
+    // Message windows get a thin white edge so they stand out from the recorder window and a black desktop.
+    const Window window = XCreateSimpleWindow(display, root, x, y, width, height, closable ? 1 : 0,
+                                              WhitePixel(display, screen), black);
 
     XStoreName(display, window, title.c_str());
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
