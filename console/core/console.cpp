@@ -1,6 +1,7 @@
 #include "console/core/console.h"
 
 #include "console/core/base/setting_keys.h"
+#include "console/core/interface/box_identity_strings.h"
 
 namespace tavir {
 
@@ -38,7 +39,14 @@ Console::Console(const ConsoleHost& host)
       worker_(engine_, *show_, modes_, host.device),
       netEngine_(netSettings_, NetEngineLinks{*show_, modes_, status_, host.device, engine_},
                  host.netTransport != nullptr ? *host.netTransport : udpTransport_, netPacer_),
-      netSetup_(netSettings_, netEngine_, settings_, host.port) {
+      netSetup_(netSettings_, netEngine_, settings_, host.port),
+      ownRecPlayTimer_(host.recPlayTimer != nullptr ? nullptr : std::make_unique<PeriodicClock>()),
+      recPlayClock_(host.recPlayTimer != nullptr ? *host.recPlayTimer : *ownRecPlayTimer_),
+      recorder_(RecorderLinks{*show_, modes_, recPlayClock_, showListRequests_, host.port, programFolder_}),
+      player_(PlayerLinks{*show_, modes_, pump_, recPlayClock_, showListRequests_, host.port, settings_, programFolder_,
+                          [this] { RefreshFadersAfterTool(); }}),
+      playbackPeers_(recPlayClock_, noShowListPeers_) {
+  engine_.SetPeers(&playbackPeers_);
   groups_.SetFadersChangedHook([this] { RefreshFadersAfterTool(); });
   fixtureControl_.SetFadersChangedHook([this] { RefreshFadersAfterTool(); });
   patch_.SetResetHook([this] { selection_.Clear(); });
@@ -55,6 +63,16 @@ Console::Console(const ConsoleHost& host)
 }
 
 Console::~Console() { Shutdown(); }
+
+RecordingMenuState Console::RecordingMenuNow() {
+  RecordingMenuState state;
+  state.usbConnected = status_.usbConnected.load();
+  state.artNetConnected = status_.artNetConnected.load();
+  if (state.usbConnected) state.boxModel = ReadIdentityString(device_, hard_command::kProductString);
+  state.inputMode = modes_.inputMode.load();
+  state.consolePlay = modes_.playState.load();
+  return state;
+}
 
 void Console::RefreshFadersAfterTool() {
   faders_.Refresh();
@@ -97,6 +115,9 @@ void Console::Start() {
 void Console::Shutdown() {
   if (!started_) return;
   started_ = false;
+  // A recording in progress is completed, not cut.
+  recorder_.StopButton();
+  player_.StopButton();
   device_.CloseDevice();
   worker_.Stop();
   visualiserFeed_.Stop();

@@ -25,6 +25,12 @@
 #include "console/core/show/show_data.h"
 #include "console/core/interface/status_poll.h"
 #include "console/core/playback/timer_service.h"
+#include "console/core/playback/show_list_requests.h"
+#include "console/core/recording/dmx_recorder.h"
+#include "console/core/recording/player_guard_peers.h"
+#include "console/core/recording/rec_play_clock.h"
+#include "console/core/recording/recorded_player.h"
+#include "console/core/recording/recording_menu_checks.h"
 #include "console/core/fixtures/venue_file.h"
 #include "console/core/visualiser/visualiser_bridge.h"
 #include "console/core/interface/work_mode.h"
@@ -47,6 +53,8 @@ struct ConsoleHost {
   int instanceNumber = 1;
   // The network engine's sockets; null for real UDP sockets.
   NetTransport* netTransport = nullptr;
+  // The recorder's and the player's clock; null for a clock thread of the console's own.
+  TimerService* recPlayTimer = nullptr;
 };
 
 // The console's show and output state for one run, split into its parts and wired together. The
@@ -94,6 +102,11 @@ class Console {
   NetSettings& netSettings() { return netSettings_; }
   NetEngine& netEngine() { return netEngine_; }
   NetSetupCommands& netSetup() { return netSetup_; }
+  RecPlayClock& recPlayClock() { return recPlayClock_; }
+  DmxRecorder& recorder() { return recorder_; }
+  RecordedPlayer& player() { return player_; }
+  // What the "录制/播放" menu entries check, as of now (asks the box for its model).
+  RecordingMenuState RecordingMenuNow();
 
  private:
   std::filesystem::path programFolder_;
@@ -126,6 +139,14 @@ class Console {
   WakeablePacer netPacer_;
   NetEngine netEngine_;
   NetSetupCommands netSetup_;
+  // Until the show list answers them, the recorder's and player's requests go nowhere.
+  ShowListRequests showListRequests_;
+  std::unique_ptr<PeriodicClock> ownRecPlayTimer_;
+  RecPlayClock recPlayClock_;
+  DmxRecorder recorder_;
+  RecordedPlayer player_;
+  PlaybackPeers noShowListPeers_;
+  PlayerGuardPeers playbackPeers_;
   bool started_ = false;
   ConsoleEvents* events_ = nullptr;
 

@@ -14,7 +14,7 @@ struct RecordingMenuState {
   bool usbConnected = false;
   bool artNetConnected = false;
   // The product name the connected box reports.
-  std::string_view boxModel;
+  std::string boxModel;
   bool inputMode = false;
   PlayState consolePlay = PlayState::Stopped;
 };
