@@ -7,6 +7,7 @@
  *   levels N   every universe-0 channel c (1-512) at (c * N) mod 256 through SetData
  *   block N    a DASHARD block with channel c at (c + N) mod 256 (both only)
  *   blocks300  300 more blocks, after which Sidecar's pending count must read 255
+ *   about      DisplayDllVerAbout, which must answer 1 (the OK button)
  *   stop       StopDevice, unload, exit 0 */
 
 #include <dlfcn.h>
@@ -58,7 +59,8 @@ int main(int argc, char** argv) {
   SetDataFn setData = (SetDataFn)Need(dualink, "SetData");
   StopDeviceFn stopDevice = (StopDeviceFn)Need(dualink, "StopDevice");
   StartDeviceFn startDevice = (StartDeviceFn)Need(dualink, "StartDevice");
-  Need(dualink, "DisplayDllVerAbout");
+  typedef int (*DisplayDllVerAboutFn)(void);
+  DisplayDllVerAboutFn displayAbout = (DisplayDllVerAboutFn)Need(dualink, "DisplayDllVerAbout");
 
   void* sidecar = NULL;
   DasUsbCommandFn dasUsbCommand = NULL;
@@ -103,6 +105,8 @@ int main(int argc, char** argv) {
       memcpy(copy, ((GetBufpFn)Need(sidecar, "GetBufp"))(), sizeof copy);
       for (int i = 0; i < 300; ++i) dasUsbCommand(4, 512, copy);
       if (getBufData(block) != 254) Fail("the pending count did not stop at 255");
+    } else if (strncmp(line, "about", 5) == 0) {
+      if (displayAbout() != 1) Fail("DisplayDllVerAbout");
     } else if (strncmp(line, "stop", 4) == 0) {
       stopDevice();
       dlclose(dualink);

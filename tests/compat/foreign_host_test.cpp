@@ -88,6 +88,7 @@ TEST_F(BoxFixture, AK8062OnlyHostSendsUniverseZeroOnly) {
   ForeignHost host(dir_.path(), 512, "k8062");
   ASSERT_EQ(host.Reply(), "ok");
   ASSERT_EQ(host.Send("levels 7"), "ok");
+  ASSERT_EQ(host.Send("about"), "ok") << "without a display the about text goes to standard error";
   DumpView view;
   EXPECT_TRUE(WaitFor(
       [&] {

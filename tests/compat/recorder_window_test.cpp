@@ -70,6 +70,10 @@ TEST(RecorderWindow, F11AndF12RecordWhatTheHostSends) {
   ASSERT_TRUE(Key("windowfocus --sync " + window + " key F12"));
   ASSERT_TRUE(WaitFor([&] { return WindowsNamed(kMessageTitle).size() == 4; }, 10s)) << "no stop message";
 
+  ASSERT_EQ(host.Send("about"), "ok");
+  EXPECT_TRUE(WaitFor([&] { return WindowsNamed("^www\\.tavir-lighting\\.example for 1024$").size() == 1; }, 10s))
+      << "the about text shows in a window of its own";
+
   const auto file = Recordings(work).front();
   DrdReader reader;
   ASSERT_EQ(reader.Open(file), DrdOpenResult::kOk);
