@@ -32,7 +32,16 @@ bool Key(const std::string& keys) { return std::system(("xdotool " + keys + " >/
 // Lets the recorder write some frames; the checks below hold for any number of them above zero.
 void LetFramesPass() { std::this_thread::sleep_for(400ms); }
 
-TEST(RecorderWindow, F11AndF12RecordWhatTheHostSends) {
+struct HostCase {
+  const char* mode;  // the foreign host's interfaces
+  int universes;
+  const char* magic;
+};
+
+class RecorderWindow : public ::testing::TestWithParam<HostCase> {};
+
+TEST_P(RecorderWindow, F11AndF12RecordWhatTheHostSends) {
+  const HostCase& c = GetParam();
   XvfbDisplay display;
   ASSERT_TRUE(display.ok()) << "Xvfb did not start";
   ::setenv("DISPLAY", display.name().c_str(), 1);
@@ -43,13 +52,16 @@ TEST(RecorderWindow, F11AndF12RecordWhatTheHostSends) {
   const auto work = dir / "work";
   std::filesystem::create_directory(work);
 
-  ForeignHost host(work, 512, "k8062");
+  ForeignHost host(work, 512, c.mode);
   ASSERT_EQ(host.Reply(), "ok");
   std::vector<std::string> windows;
   ASSERT_TRUE(WaitFor([&] { return !(windows = WindowsNamed(kTitle)).empty(); }, 10s)) << "no recorder window";
   const std::string window = windows.front();
   EXPECT_EQ(RunText("xdotool getwindowgeometry " + window + " | tail -1"), "  Geometry: 360x150\n");
   ASSERT_EQ(host.Send("levels 3"), "ok");
+  if (c.universes == 2) {
+    ASSERT_EQ(host.Send("block 4"), "ok");
+  }
 
   // The pointer over the window but the focus elsewhere: F11 is not the recorder's.
   ASSERT_TRUE(Key("mousemove 100 60 key F11"));
@@ -77,22 +89,27 @@ TEST(RecorderWindow, F11AndF12RecordWhatTheHostSends) {
   const auto file = Recordings(work).front();
   DrdReader reader;
   ASSERT_EQ(reader.Open(file), DrdOpenResult::kOk);
-  EXPECT_EQ(reader.UniverseCount(), 1) << "a K8062-only host records one universe";
+  EXPECT_EQ(reader.UniverseCount(), c.universes);
   EXPECT_EQ(reader.FramePeriodMs(), 25);
   const auto bytes = ReadBytes(file);
-  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 12), "TAVIR-REC 10");
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 12), c.magic);
   ASSERT_GE(reader.FrameCount(), 2u);
-  std::array<DrdUniverse, 1> levels{};
+  std::array<DrdUniverse, 2> levels{};
+  bool universe1AsSent = true;
   std::vector<int> pattern;  // 3 or 9 per frame, as the host set them
   while (reader.ReadNextFrame(levels) == DrdReadResult::kOk) {
     int seen = 0;
     for (int n : {3, 9}) {
       bool all = true;
-      for (int c = 1; c <= 512; ++c) all = all && levels[0][c - 1] == static_cast<std::uint8_t>(c * n);
+      for (int ch = 1; ch <= 512; ++ch) all = all && levels[0][ch - 1] == static_cast<std::uint8_t>(ch * n);
       if (all) seen = n;
     }
     pattern.push_back(seen);
+    for (int ch = 1; c.universes == 2 && ch <= 512; ++ch) {
+      universe1AsSent = universe1AsSent && levels[1][ch - 1] == static_cast<std::uint8_t>(ch + 4);
+    }
   }
+  EXPECT_TRUE(universe1AsSent) << "universe 1 holds the DASHARD block in every frame";
   ASSERT_EQ(pattern.size(), reader.FrameCount());
   EXPECT_EQ(pattern.front(), 3);
   EXPECT_EQ(pattern.back(), 9);
@@ -104,6 +121,11 @@ TEST(RecorderWindow, F11AndF12RecordWhatTheHostSends) {
   ::unsetenv("VXUSBDMX_SIM_DIR");
   ::unsetenv("DISPLAY");
 }
+
+// A K8062-only host records one universe (variant '0'); with the DASHARD host sending, two.
+INSTANTIATE_TEST_SUITE_P(Hosts, RecorderWindow,
+                         ::testing::Values(HostCase{"k8062", 1, "TAVIR-REC 10"}, HostCase{"both", 2, "TAVIR-REC 11"}),
+                         [](const auto& test) { return std::string(test.param.mode); });
 
 }  // namespace
 }  // namespace tavir::testing
