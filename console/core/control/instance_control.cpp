@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #include "common/profile_file.h"
@@ -21,6 +24,21 @@ constexpr char kCounterSection[] = "APP";
 constexpr char kCounterKey[] = "NUM";
 constexpr char kAnotherBoxQuestion[] = "灯光控制程序已运行。你要接多个USB-DMX512控制盒吗?";
 constexpr char kTooManyBoxes[] = "最多只能接4个盒子!如需要更多请联系我们！";
+constexpr char kSocketPrefix[] = "tavir-";
+constexpr char kSocketSuffix[] = ".sock";
+
+bool AcceptsConnections(const std::filesystem::path& socketPath) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string text = socketPath.string();
+  if (text.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool accepted = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return accepted;
+}
 
 }  // namespace
 
@@ -46,7 +64,8 @@ bool InstanceLock::Acquire(const std::filesystem::path& folder) {
   return first;
 }
 
-std::optional<int> ClaimInstance(const std::filesystem::path& folder, OperatorPort& port, InstanceLock& lock) {
+std::optional<int> ClaimInstance(const std::filesystem::path& folder, OperatorPort& port,
+                                 InstanceLock& lock) {
   ProfileFile counter(folder / kCounterFileName);
   if (lock.Acquire(folder)) {
     (void)counter.WriteString(kCounterSection, kCounterKey, "1");
@@ -64,7 +83,7 @@ std::optional<int> ClaimInstance(const std::filesystem::path& folder, OperatorPo
   return next;
 }
 
-std::optional<std::filesystem::path> ControlSocketPath(const std::filesystem::path& folder, int instance) {
+std::optional<std::filesystem::path> ControlSocketFolder() {
   std::filesystem::path base;
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != '\0') {
     base = runtime;
@@ -78,10 +97,35 @@ std::optional<std::filesystem::path> ControlSocketPath(const std::filesystem::pa
       (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
     return std::nullopt;
   }
+  return base;
+}
+
+std::optional<std::filesystem::path> ControlSocketPath(const std::filesystem::path& folder, int instance) {
+  const auto base = ControlSocketFolder();
+  if (!base) return std::nullopt;
   char name[64];
-  const auto hash = static_cast<unsigned long>(std::hash<std::string>{}(std::filesystem::absolute(folder).string()));
-  std::snprintf(name, sizeof name, "tavir-%08lx-%d.sock", hash & 0xFFFFFFFFul, instance);
-  return base / name;
+  const auto hash =
+      static_cast<unsigned long>(std::hash<std::string>{}(std::filesystem::absolute(folder).string()));
+  std::snprintf(name, sizeof name, "%s%08lx-%d%s", kSocketPrefix, hash & 0xFFFFFFFFul, instance,
+                kSocketSuffix);
+  return *base / name;
+}
+
+std::vector<std::filesystem::path> RunningConsoleSockets(std::optional<int> instance) {
+  std::vector<std::filesystem::path> running;
+  const auto base = ControlSocketFolder();
+  if (!base) return running;
+  const std::string suffix =
+      instance ? "-" + std::to_string(*instance) + kSocketSuffix : std::string(kSocketSuffix);
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(*base, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(kSocketPrefix) || !name.ends_with(suffix)) continue;
+    // A socket left behind by a console that ended answers no connection.
+    if (AcceptsConnections(it->path())) running.push_back(it->path());
+  }
+  std::sort(running.begin(), running.end());
+  return running;
 }
 
 }  // namespace tavir

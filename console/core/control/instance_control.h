@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/operator_port.h"
 
@@ -39,5 +40,9 @@ std::optional<int> ClaimInstance(const std::filesystem::path& folder, OperatorPo
 // (or a private folder under /tmp), named after the working folder and the instance. Nothing when
 // that folder is not private to this user.
 std::optional<std::filesystem::path> ControlSocketPath(const std::filesystem::path& folder, int instance);
+// The folder the control sockets live in, when it is private to this user.
+std::optional<std::filesystem::path> ControlSocketFolder();
+// The control sockets of this user's running consoles (of one instance number, or of any), sorted.
+std::vector<std::filesystem::path> RunningConsoleSockets(std::optional<int> instance);
 
 }  // namespace tavir
