@@ -244,28 +244,30 @@ void RecorderWindow::Close() {
   {
     std::lock_guard lock(queueMutex_);
     closing_ = true;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto written = ::write(wakeFd_, &one, sizeof one);
   }
-  const std::uint64_t one = 1;
-  [[maybe_unused]] auto written = ::write(wakeFd_, &one, sizeof one);
   thread_.join();
+  std::lock_guard lock(queueMutex_);
   open_.store(false);
   ::close(wakeFd_);
   wakeFd_ = -1;
 }
 
 void RecorderWindow::Show(std::string_view text, std::string_view caption) {
-  if (!open_.load()) {
-    std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
-                 static_cast<int>(text.size()), text.data());
-    std::fflush(stderr);
-    return;
-  }
   {
+    // The eventfd is written and closed under the queue's lock, so no message wakes a closed one.
     std::lock_guard lock(queueMutex_);
-    queue_.push_back({std::string(text), std::string(caption)});
+    if (open_.load() && !closing_) {
+      queue_.push_back({std::string(text), std::string(caption)});
+      const std::uint64_t one = 1;
+      [[maybe_unused]] auto written = ::write(wakeFd_, &one, sizeof one);
+      return;
+    }
   }
-  const std::uint64_t one = 1;
-  [[maybe_unused]] auto written = ::write(wakeFd_, &one, sizeof one);
+  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
+               static_cast<int>(text.size()), text.data());
+  std::fflush(stderr);
 }
 
 void RecorderWindow::TakeMessages(XState& x) {
