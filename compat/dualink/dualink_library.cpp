@@ -27,9 +27,10 @@ int DualinkLibrary::StartDevice() {
   const bool listed = link_.Start();
   if (sidecar_.IsLoaded()) return listed ? 1 : 0;
   const int paired = sidecar_.LoadAndPair(link_.Universe1(), link_.IdleCounter());
-  if (sidecar_.IsLoaded()) {
+  // Unpaired, Sidecar's blocks never reach universe 1, so universe 1 is never sent.
+  if (paired == 1) {
     link_.SetUniverse1Status(sidecar_.Status());
-    if (paired == 1) link_.KeepSharedMemoryForever();
+    link_.KeepSharedMemoryForever();
   }
   return paired;
 }
