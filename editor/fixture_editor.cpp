@@ -221,11 +221,14 @@ void FixtureEditor::OpenLibrary() {
   request.title = kOpenLibraryTitle;
   request.startFolder = LibraryFolderPath();
   const std::optional<std::filesystem::path> chosen = port_.ChooseOpenFile(request);
-  if (!chosen) return;
+  if (chosen) OpenLibraryFile(*chosen);
+}
+
+void FixtureEditor::OpenLibraryFile(const std::filesystem::path& path) {
   // A file that cannot be read changes nothing, not even the path: the record on screen is still
   // the earlier document, and a later Save must not write it over the unreadable file.
-  if (!ReadFixtureLibrary(*chosen, record_, port_)) return;
-  currentPath_ = *chosen;
+  if (!ReadFixtureLibrary(path, record_, port_)) return;
+  currentPath_ = path;
   FillFromRecord();
 }
 

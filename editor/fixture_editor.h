@@ -81,6 +81,8 @@ class FixtureEditor {
   void SetDescribeWithIcon(bool on) { describeWithIcon_ = on; }
   void NewLibrary();
   void OpenLibrary();
+  // Reads `path` as the open command does after its dialog (a file given on the command line).
+  void OpenLibraryFile(const std::filesystem::path& path);
   void SaveLibrary();
   void SaveLibraryAs();
   // The channel page is being shown: the description list is rebuilt from the record.

@@ -34,6 +34,10 @@ int CFixwrightApp::Run(int argc, char** argv) {
   std::filesystem::path workingFolder = std::filesystem::current_path(ec);
   if (ec) workingFolder = ".";
   CFixwrightDlg window(workingFolder);
+  // `fixwright FILE.trt`, as the file manager starts it for a fixture library.
+  const QStringList arguments = QApplication::arguments();
+  if (arguments.size() >= 2)
+    window.OpenLibraryFile(std::filesystem::absolute(arguments[1].toStdString(), ec));
   window.exec();
   return 0;
 }

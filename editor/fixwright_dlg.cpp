@@ -9,8 +9,8 @@
 #include "editor/channel_page.h"
 #include "editor/editor_texts.h"
 #include "editor/fixture_page.h"
-#include "ui_common/qt_text.h"
 #include "ui_common/qt_operator_port.h"
+#include "ui_common/qt_text.h"
 
 namespace tavir {
 namespace {
@@ -82,6 +82,11 @@ void CFixwrightDlg::TabChanged(int index) {
 void CFixwrightDlg::ShowAbout() {
   AboutDialog about(this);
   runDialog_(about);
+}
+
+void CFixwrightDlg::OpenLibraryFile(const std::filesystem::path& path) {
+  editor_->OpenLibraryFile(path);
+  fixturePage_->Refresh();
 }
 
 }  // namespace tavir

@@ -39,6 +39,8 @@ class CFixwrightDlg : public QDialog {
   void SetDialogRunner(DialogRunner runner) { runDialog_ = std::move(runner); }
 
   void ShowAbout();
+  // Opens a fixture library given on the command line and shows it.
+  void OpenLibraryFile(const std::filesystem::path& path);
 
  private:
   void TabChanged(int index);

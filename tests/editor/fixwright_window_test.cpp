@@ -373,6 +373,20 @@ class FixwrightWindowTest : public QObject {
     QVERIFY(window->Editor().CurrentPath().empty());
   }
 
+  void aFileFromTheCommandLineOpensWithoutADialog() {
+    WriteFixture(SampleFixture("总调光"), "par.trt");
+    window->OpenLibraryFile(Library() / "par.trt");
+    QVERIFY(op->FileRequests().empty());
+    QCOMPARE(Field(EditorField::Name)->text(), QStringLiteral("LED帕灯"));
+    QCOMPARE(window->Editor().CurrentPath(), Library() / "par.trt");
+
+    window->OpenLibraryFile(Library() / "missing.trt");
+    // A file that cannot be read changes nothing.
+    QCOMPARE(Field(EditorField::Name)->text(), QStringLiteral("LED帕灯"));
+    QCOMPARE(window->Editor().CurrentPath(), Library() / "par.trt");
+    QCOMPARE(op->Messages().size(), std::size_t{1});
+  }
+
   void openFillsThePagesAndTheListFollowsEachFile() {
     WriteFixture(SampleFixture("总调光"), "first.trt");
     WriteFixture(SampleFixture("频闪速度"), "second.trt");  // the same channel count
