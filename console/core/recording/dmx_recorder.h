@@ -69,6 +69,8 @@ class DmxRecorder {
   const std::filesystem::path& filePath() const { return path_; }
 
   TimedRecording& timed() { return timed_; }
+  // "启动-->定时" switched on: armed now, or refused with a message.
+  bool ArmTimedRecording() { return timed_.Arm(NowSecondsOfDay(), links_.port); }
   // The 50 ms display timer: completes a recording the clock ended (capacity reached, failed
   // write), reads the wall clock every fifth call and runs timed recording.
   void DisplayTick();

@@ -13,6 +13,7 @@
 #include "console/ui/main/fixture_menus.h"
 #include "console/ui/main/main_window.h"
 #include "console/ui/main/window_images.h"
+#include "console/ui/recording/recording_menus.h"
 #include "ui_common/qt_text.h"
 
 namespace tavir {
@@ -58,8 +59,9 @@ void CVxUSBDMXDlg::BuildMenus() {
   disabled(setup, "Art-Net/TAVIR-Net网络设置");
 
   QMenu* record = menuBar()->addMenu(QStringLiteral("录制/播放(&R)"));
-  disabled(record, "播放 录制的程序");
-  disabled(record, "录制 灯光程序");
+  auto* recording = new RecordingMenus(*console_, *port_, this);
+  record->addAction(QStringLiteral("播放 录制的程序"), recording, &RecordingMenus::ShowPlayer);
+  record->addAction(QStringLiteral("录制 灯光程序"), recording, &RecordingMenus::ShowRecorder);
   menuBar()
       ->addMenu(QStringLiteral("加减灯具(&A)"))
       ->addAction(QStringLiteral("添加/移除灯具"), fixtures, &FixtureMenus::ShowPatchWindow);
