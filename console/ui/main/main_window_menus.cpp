@@ -13,6 +13,7 @@
 #include "console/ui/main/fixture_menus.h"
 #include "console/ui/main/main_window.h"
 #include "console/ui/main/window_images.h"
+#include "console/ui/network/net_menu.h"
 #include "console/ui/recording/recording_menus.h"
 #include "ui_common/qt_text.h"
 
@@ -56,7 +57,9 @@ void CVxUSBDMXDlg::BuildMenus() {
   watchdog->addAction(QStringLiteral("ON WIN8  MODE"), this,
                       [this] { console_->workMode().UsbWatchdogCommand(true); });
   disabled(setup, "设备时钟RTC");
-  disabled(setup, "Art-Net/TAVIR-Net网络设置");
+  setup->addAction(QStringLiteral("Art-Net/TAVIR-Net网络设置"), this,
+                   [this] { ShowNetSettings(*console_, this); });
+  RouteNetFailuresTo(*console_, *port_, this);
 
   QMenu* record = menuBar()->addMenu(QStringLiteral("录制/播放(&R)"));
   auto* recording = new RecordingMenus(*console_, *port_, this);
