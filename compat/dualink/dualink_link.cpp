@@ -95,8 +95,7 @@ bool DualinkLink::Start() {
         watchThread_ = std::thread([this, m = std::move(monitor)]() mutable { WatchLoop(std::move(m)); });
       }
     } catch (const std::system_error&) {
-      stop_.store(true);
-      if (outputThread_.joinable()) outputThread_.join();
+      EndThreads();
       return false;
     }
     running_ = true;
@@ -107,8 +106,14 @@ bool DualinkLink::Start() {
 void DualinkLink::Stop() {
   std::lock_guard life(lifecycleMutex_);
   if (!running_) return;
-  stop_.store(true);
   StoreCounter(shared_->idleCount, kIdleAtStart);
+  EndThreads();
+  running_ = false;
+  std::this_thread::sleep_for(std::chrono::milliseconds(kStopSettleMs));
+}
+
+void DualinkLink::EndThreads() {
+  stop_.store(true);
   if (stopFd_ >= 0) {
     const std::uint64_t one = 1;
     [[maybe_unused]] auto written = ::write(stopFd_, &one, sizeof one);
@@ -121,12 +126,8 @@ void DualinkLink::Stop() {
   Disconnect(nullptr);
   if (stopFd_ >= 0) ::close(stopFd_);
   stopFd_ = -1;
-  {
-    std::lock_guard lock(discoveryMutex_);
-    backend_.reset();
-  }
-  running_ = false;
-  std::this_thread::sleep_for(std::chrono::milliseconds(kStopSettleMs));
+  std::lock_guard lock(discoveryMutex_);
+  backend_.reset();
 }
 
 void DualinkLink::Pause(int ms) {

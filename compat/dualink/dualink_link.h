@@ -69,6 +69,8 @@ class DualinkLink final : public FrameSource {
     alignas(4) std::uint16_t idleCount = 0;
   };
 
+  // Ends both threads and closes the box; the lifecycle lock is held.
+  void EndThreads();
   bool Discover();
   bool IsAcceptedBox(const vxusbdmx::DeviceInfo& info, bool& endWalk) const;
   std::shared_ptr<vxusbdmx::Device> CurrentDevice();
