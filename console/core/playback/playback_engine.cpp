@@ -36,7 +36,10 @@ PlaybackEngine::PlaybackEngine(ShowData& show, ConsoleModes& modes, InterfaceSta
       pump_(pump),
       clock_(clock),
       pacer_(pacer),
-      port_(port) {}
+      port_(port) {
+  // The counter's total is the program's step count, which changes with every edit of the rows.
+  editor_.SetTimePointsHook([this] { ShowStepCounter(); });
+}
 
 int PlaybackEngine::UniversesToPlay() const {
   return std::clamp(show_.universeCount.load(), 1, static_cast<int>(kSceneUniverses));
@@ -275,8 +278,8 @@ void PlaybackEngine::Stop() {
   modes_.playState.store(PlayState::Stopped);
   jumpPending_.store(false);
   pacer_.Wake();
+  // The stopped controls also end the show list's hold on the transport buttons.
   SetControls(kStoppedControls);
-  if (events_) events_->ConsoleTransportEnabled(true);
   peers_->PlaybackStopped(musicNumber_.load());
 }
 

@@ -337,6 +337,7 @@ void ProgramEditor::RefreshTimePoints(int fromRow) {
     if (row >= fromRow) grid_.SetFixedText(row, kTimePointColumn, FormatTimePoint(total));
   }
   NotifyRows(fromRow, sceneCount());
+  if (timePointsHook_) timePointsHook_();
 }
 
 void ProgramEditor::RefillGridUniverse() {
@@ -364,6 +365,7 @@ void ProgramEditor::SetCurrentUniverse(std::uint8_t universe) {
   PerformPendingCommit();
   show_.currentUniverse = universe;
   RefillGridUniverse();
+  if (listener_) listener_->GridUniverseChanged(universe);
 }
 
 void ProgramEditor::LoadProgram(std::span<const SceneStep> steps) {

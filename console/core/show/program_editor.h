@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +23,8 @@ class GridListener {
   virtual void GridRebuilt() {}
   virtual void GridRowsChanged(int /*firstRow*/, int /*lastRow*/) {}
   virtual void GridScrolledTo(int /*topRow*/) {}
+  // The channel columns show another universe now; whatever shows the universe follows.
+  virtual void GridUniverseChanged(int /*universe*/) {}
   // A commit was requested; the owner runs PerformPendingCommit on the grid's thread.
   virtual void CommitRequested() {}
 };
@@ -33,6 +36,8 @@ class ProgramEditor {
   ProgramEditor(ShowData& show, ConsoleModes& modes, OperatorPort& port);
 
   void SetListener(GridListener* listener) { listener_ = listener; }
+  // Called after every refresh of the time points (the step counter's total follows them).
+  void SetTimePointsHook(std::function<void()> hook) { timePointsHook_ = std::move(hook); }
 
   // --- what the grid shows
   int sceneCount() const { return grid_.SceneRows(); }
@@ -80,7 +85,8 @@ class ProgramEditor {
   void RefillGridUniverse();
   void ShowStepInGrid(int row, const UniverseBuffer& levels);
   // Shows another universe in the channel columns; with grid editing on, pending edits are
-  // committed into the universe they were typed in first.
+  // committed into the universe they were typed in first. The one place that changes the
+  // universe on display, so the listener can keep the universe list and the faders with it.
   void SetCurrentUniverse(std::uint8_t universe);
 
   // --- used by the program file commands
@@ -107,6 +113,7 @@ class ProgramEditor {
   ConsoleModes& modes_;
   OperatorPort& port_;
   GridListener* listener_ = nullptr;
+  std::function<void()> timePointsHook_;
   SceneGrid grid_;
   std::string holdText_;
   std::string fadeText_;

@@ -374,7 +374,40 @@ TEST(PlaybackEngine, ShowListPlaybackCallsTheEndOfProgramHandlerWhichMaySwitchSl
   EXPECT_EQ(Channel(rig.device.FramesOf(0), 0), (std::vector<int>{11, 22}));
   EXPECT_EQ(peers.ends, 2);
   EXPECT_EQ(rig.engine.playState(), PlayState::Stopped);
-  EXPECT_TRUE(rig.events.transportEnabled.load());
+  ASSERT_FALSE(rig.events.controls.empty());
+  EXPECT_EQ(rig.events.controls.back(), (PlayControls{.play = true, .pause = false, .stop = false, .edit = true}))
+      << "the stopped controls give the transport back";
+}
+
+TEST(PlaybackEngine, StopFromAnyStateLeavesOnlyPlayUsable) {
+  const PlayControls stopped{.play = true, .pause = false, .stop = false, .edit = true};
+  for (const char* from : {"playing", "paused", "stopped", "show list"}) {
+    EngineRig rig;
+    rig.Load({{100, 0, {10}}});
+    const std::string state = from;
+    if (state == "playing" || state == "paused") rig.engine.Play();
+    if (state == "paused") rig.engine.Pause();
+    if (state == "show list") {
+      rig.show->playingList = &rig.show->editedList();
+      rig.engine.StartShowListPlayback();
+    }
+    rig.events.controls.clear();
+    rig.engine.Stop();
+    ASSERT_FALSE(rig.events.controls.empty()) << from;
+    EXPECT_EQ(rig.events.controls.back(), stopped) << from;
+  }
+}
+
+TEST(PlaybackEngine, RefreshingTheTimePointsShowsTheStepCounter) {
+  EngineRig rig;
+  rig.Load({{100, 0, {10}}, {100, 0, {20}}, {100, 0, {30}}});
+  EXPECT_EQ(rig.events.stepCounter, "1 /3") << "a loaded program";
+  rig.editor.InsertScene();
+  EXPECT_EQ(rig.events.stepCounter, "1 /4") << "an inserted scene";
+  rig.editor.SelectWholeRow(1);
+  rig.editor.DeleteScene();
+  rig.editor.DeleteScene();
+  EXPECT_EQ(rig.events.stepCounter, "1 /2") << "deleted scenes";
 }
 
 TEST(PlaybackEngine, StepCounterFollowsTheEngine) {
