@@ -131,7 +131,9 @@ QWidget* FaderPanel::BuildPaging() {
   universeRow->addWidget(new QLabel(QStringLiteral("DMX域")));
   universeList_ = new QComboBox;
   universeList_->addItems({QStringLiteral("1"), QStringLiteral("2")});
-  connect(universeList_, &QComboBox::activated, this, &FaderPanel::OnUniverse);
+  // The editor tells the window when the universe changed; FollowUniverse shows it.
+  connect(universeList_, &QComboBox::activated, this,
+          [this](int index) { console_.editor().SetCurrentUniverse(static_cast<std::uint8_t>(index)); });
   universeRow->addWidget(universeList_);
   side->addLayout(universeRow);
   layout->addLayout(side);
@@ -210,9 +212,7 @@ void FaderPanel::AfterFirstChannelChange() {
   emit firstChannelChanged(console_.faders().firstChannel());
 }
 
-void FaderPanel::OnUniverse(int index) {
-  ProgramEditor& editor = console_.editor();
-  editor.SetCurrentUniverse(static_cast<std::uint8_t>(index));
+void FaderPanel::FollowUniverse() {
   if (console_.modes().inputMode.load()) {
     console_.faders().RefreshFromInput();
   } else {
@@ -224,9 +224,8 @@ void FaderPanel::OnUniverse(int index) {
 }
 
 void FaderPanel::ShowChannelsOf(int universe, int firstChannel) {
-  if (universe >= 0 && universe < universeList_->count() && universe != console_.show().currentUniverse) {
-    universeList_->setCurrentIndex(universe);
-    OnUniverse(universe);
+  if (universe >= 0 && universe < universeList_->count()) {
+    console_.editor().SetCurrentUniverse(static_cast<std::uint8_t>(universe));
   }
   const int position = std::clamp(firstChannel, 0, FaderBank::kLastFirstChannel) + 1;
   if (scroller_->value() != position) {

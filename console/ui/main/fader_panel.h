@@ -32,6 +32,9 @@ class FaderPanel : public QWidget {
   void ShowMaster(const QString& text);
   void ShowBlackout(const QString& buttonText);
   void SetEditButtonsEnabled(bool enabled);
+  // Shows the universe on display after it changed, whoever changed it: the list, the levels and
+  // the channel texts.
+  void FollowUniverse();
   // Brings a fixture into view: its universe on display and `firstChannel` (0-based) on the first
   // fader; the grid follows as when the desk is scrolled.
   void ShowChannelsOf(int universe, int firstChannel);
@@ -58,7 +61,6 @@ class FaderPanel : public QWidget {
   void OnFaderAction(int fader, int action);
   void OnPage(int page);
   void OnScroller(int position);
-  void OnUniverse(int index);
   void AfterFirstChannelChange();
 
   Console& console_;

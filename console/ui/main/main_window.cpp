@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "console/core/base/setting_keys.h"
 #include "console/core/control/control_message.h"
@@ -73,6 +74,7 @@ CVxUSBDMXDlg::CVxUSBDMXDlg(std::filesystem::path programFolder, DmxDevice& devic
   ApplyCursors();
 
   connect(faderPanel_, &FaderPanel::firstChannelChanged, grid_, &SceneGridView::AlignWithFaders);
+  connect(grid_->gridModel(), &SceneGridModel::universeChanged, faderPanel_, &FaderPanel::FollowUniverse);
   connect(
       grid_->gridModel(), &SceneGridModel::commitRequested, this,
       [this] { console_->editor().PerformPendingCommit(); }, Qt::QueuedConnection);
@@ -212,15 +214,20 @@ void CVxUSBDMXDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 bool CVxUSBDMXDlg::eventFilter(QObject* watched, QEvent* event) {
-  // The keyboard table applies wherever the focus is inside this window, except while a grid cell
-  // is being typed into.
+  auto* widget = qobject_cast<QWidget*>(watched);
+  const bool inWindow = widget != nullptr && widget->window() == this;
+  // The wheel scrolls the grid wherever the mouse is over the window; nothing else takes it.
+  if (event->type() == QEvent::Wheel && inWindow) {
+    grid_->ScrollByWheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
+    return true;
+  }
+  // The keyboard table applies wherever the focus is inside this window, except that the letters
+  // go to a grid cell while its editor is open.
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
-    auto* widget = qobject_cast<QWidget*>(watched);
-    const bool inWindow = widget != nullptr && widget->window() == this;
-    const bool typingInGrid = console_->modes().gridEditMode.load() && grid_->isAncestorOf(widget);
+    const bool typingInCell = grid_->IsEditingCell() && grid_->isAncestorOf(widget);
     const bool letter = key->key() == Qt::Key_Space || key->key() == Qt::Key_C || key->key() == Qt::Key_W;
-    if (inWindow && !(typingInGrid && letter) && !key->isAutoRepeat() && HandleKey(key->key())) return true;
+    if (inWindow && !(typingInCell && letter) && !key->isAutoRepeat() && HandleKey(key->key())) return true;
   }
   return QMainWindow::eventFilter(watched, event);
 }

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <optional>
 
 #include "console/core/show/scene_time.h"
@@ -25,6 +26,7 @@ namespace tavir {
 namespace {
 
 constexpr int kStatusLines = 3;
+constexpr const char* kLeaveCellEditingFirst = "请先退出表格编辑！";
 
 QPushButton* Button(const QString& text, bool enabled = true) {
   auto* button = new QPushButton(text);
@@ -173,12 +175,17 @@ QWidget* CVxUSBDMXDlg::BuildBottom() {
   auto* layout = new QGridLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   gridEdit_ = new QCheckBox(QStringLiteral("可双击编辑表格"));
+  // Taking the focus would close an open cell editor before the option could refuse to go off.
+  gridEdit_->setFocusPolicy(Qt::NoFocus);
   connect(gridEdit_, &QCheckBox::toggled, this, [this](bool on) {
-    console_->modes().gridEditMode = on;
-    if (!on) {
-      grid_->closePersistentEditor(grid_->currentIndex());
-      console_->editor().RequestCommit();
+    if (!on && grid_->IsEditingCell()) {
+      const QSignalBlocker block(gridEdit_);
+      gridEdit_->setChecked(true);
+      port_->Message(kLeaveCellEditingFirst, "");
+      return;
     }
+    console_->modes().gridEditMode = on;
+    if (!on) console_->editor().RequestCommit();
   });
   pauseScene_ = new QCheckBox(QStringLiteral("暂停时，调用特定场景:"));
   connect(pauseScene_, &QCheckBox::clicked, this,

@@ -63,6 +63,8 @@ void SceneGridModel::GridRowsChanged(int firstRow, int lastRow) {
 
 void SceneGridModel::GridScrolledTo(int topRow) { emit scrollToGridRow(topRow); }
 
+void SceneGridModel::GridUniverseChanged(int universe) { emit universeChanged(universe); }
+
 void SceneGridModel::CommitRequested() { emit commitRequested(); }
 
 }  // namespace tavir

@@ -29,10 +29,12 @@ class SceneGridModel : public QAbstractTableModel, public GridListener {
   void GridRebuilt() override;
   void GridRowsChanged(int firstRow, int lastRow) override;
   void GridScrolledTo(int topRow) override;
+  void GridUniverseChanged(int universe) override;
   void CommitRequested() override;
 
  signals:
   void scrollToGridRow(int row);
+  void universeChanged(int universe);
   void commitRequested();
 
  private:

@@ -1,19 +1,22 @@
 #include "console/ui/main/scene_grid_view.h"
 
-#include <QContextMenuEvent>
 #include <QHeaderView>
-#include <QIntValidator>
 #include <QItemSelectionModel>
 #include <QLineEdit>
-#include <QMenu>
+#include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <QWheelEvent>
+#include <algorithm>
 
 namespace tavir {
 namespace {
 
 // Column widths of the console's grid, given in twips (1/1440 inch) and shown at 96 dots per inch.
 int Pixels(int twips) { return twips * 96 / 1440; }
+
+constexpr int kWheelRows = 3;
 
 // The in-place editor: right-aligned, digits only, three characters.
 class CellEditorDelegate : public QStyledItemDelegate {
@@ -36,7 +39,6 @@ SceneGridView::SceneGridView(Console& console, QWidget* parent)
   setItemDelegate(new CellEditorDelegate(this));
   verticalHeader()->hide();
   horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  horizontalHeader()->setSectionsClickable(true);
   horizontalHeader()->setHighlightSections(false);
   verticalHeader()->setDefaultSectionSize(20);
   // The console's widths (600, 900 and 400 twips at 96 dpi), widened where today's fonts need it to
@@ -46,14 +48,17 @@ SceneGridView::SceneGridView(Console& console, QWidget* parent)
   setColumnWidth(kHoldColumn, Pixels(900));
   setColumnWidth(kFadeColumn, Pixels(900));
   setColumnWidth(kTimePointColumn, std::max(Pixels(900), metrics.horizontalAdvance(QStringLiteral("00:00.00")) + 12));
-  const int channelWidth = std::max(Pixels(400), metrics.horizontalAdvance(QStringLiteral("255")) + 10);
-  for (int c = kFirstChannelColumn; c < kGridColumns; ++c) setColumnWidth(c, channelWidth);
+  channelWidth_ = std::max(Pixels(400), metrics.horizontalAdvance(QStringLiteral("255")) + 10);
+  for (int c = kFirstChannelColumn; c < kGridColumns; ++c) setColumnWidth(c, channelWidth_);
   setSelectionMode(QAbstractItemView::ContiguousSelection);
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+  // Right presses and releases reach the mouse handlers, which open the menus on release.
+  setContextMenuPolicy(Qt::PreventContextMenu);
+  horizontalHeader()->setContextMenuPolicy(Qt::PreventContextMenu);
+  horizontalHeader()->viewport()->installEventFilter(this);
 
-  connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &SceneGridView::OnHeaderClicked);
-  connect(this, &QTableView::pressed, this, &SceneGridView::OnCellPressed);
+  connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &SceneGridView::SetFirstChannel);
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { ReportSelection(); });
   connect(model_, &SceneGridModel::scrollToGridRow, this, [this](int row) {
     verticalScrollBar()->setValue(std::max(row - 1, 0));
@@ -69,110 +74,88 @@ SceneGridView::SceneGridView(Console& console, QWidget* parent)
   });
 }
 
-void SceneGridView::OnCellPressed(const QModelIndex& index) {
-  if (index.column() != kSceneNumberColumn) return;
-  // A scene number stands for its whole row of channels.
-  const QModelIndex first = model_->index(index.row(), kFirstChannelColumn);
-  const QModelIndex last = model_->index(index.row(), kLastChannelColumn);
-  selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
-  selectionModel()->select(QItemSelection(first, last), QItemSelectionModel::ClearAndSelect);
+void SceneGridView::AlignWithFaders(int firstChannel) { SetFirstChannel(firstChannel); }
+
+void SceneGridView::RealignWithFaders() { SetFirstChannel(console_.show().firstChannel); }
+
+int SceneGridView::VisibleChannelCount() const {
+  int fixedWidth = 0;
+  for (int c = 0; c < kFixedColumns; ++c) fixedWidth += columnWidth(c);
+  return std::max((viewport()->width() - fixedWidth) / std::max(channelWidth_, 1), 1);
 }
 
-void SceneGridView::OnHeaderClicked(int column) {
-  if (column < kFirstChannelColumn) return;
-  const QModelIndex first = model_->index(0, column);
-  const QModelIndex last = model_->index(model_->rowCount() - 1, column);
-  selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
-  selectionModel()->select(QItemSelection(first, last), QItemSelectionModel::ClearAndSelect);
+int SceneGridView::LastFirstChannel() const {
+  // Every first channel the faders can show stays reachable, even where fewer columns than a page fit.
+  return std::max(static_cast<int>(kChannelsPerUniverse) - VisibleChannelCount(), FaderBank::kLastFirstChannel);
 }
 
-void SceneGridView::ReportSelection() {
-  const QModelIndex current = selectionModel()->currentIndex();
-  const QItemSelection selection = selectionModel()->selection();
-  if (!current.isValid() || selection.isEmpty()) return;
-  const QItemSelectionRange& range = selection.first();
-  // The end cell is the corner of the range opposite the anchor.
-  const int endRow = current.row() == range.top() ? range.bottom() : range.top();
-  const int endColumn = current.column() == range.left() ? range.right() : range.left();
-  console_.editor().SetSelection({current.row() + 1, current.column(), endRow + 1, endColumn});
-}
-
-void SceneGridView::AlignWithFaders(int firstChannel) {
-  horizontalScrollBar()->setValue(firstChannel);
-}
-
-void SceneGridView::mouseReleaseEvent(QMouseEvent* event) {
-  QTableView::mouseReleaseEvent(event);
-  ReportSelection();
-}
-
-void SceneGridView::mouseDoubleClickEvent(QMouseEvent* event) {
-  const QModelIndex index = indexAt(event->position().toPoint());
-  if (console_.modes().gridEditMode.load()) {
-    QTableView::mouseDoubleClickEvent(event);
-    return;
+void SceneGridView::SetFirstChannel(int firstChannel) {
+  firstChannel = std::clamp(firstChannel, 0, LastFirstChannel());
+  if (firstChannel != firstChannel_) {
+    // Only the columns between the old and the new first channel change.
+    const bool hide = firstChannel > firstChannel_;
+    for (int channel = std::min(firstChannel, firstChannel_); channel < std::max(firstChannel, firstChannel_); ++channel) {
+      setColumnHidden(kFirstChannelColumn + channel, hide);
+    }
+    firstChannel_ = firstChannel;
   }
-  if (index.isValid()) console_.engine().RecallRow(index.row() + 1);
+  const QSignalBlocker block(horizontalScrollBar());
+  horizontalScrollBar()->setValue(firstChannel_);
 }
 
-QStringList SceneGridView::ContextMenuTexts(int column) const {
-  const ProgramEditor& editor = console_.editor();
-  if (console_.modes().IsPlaying()) return {};
-  const SelectionKind kind = editor.selectionKind();
-  QStringList texts;
-  if (column == kSceneNumberColumn && (kind == SelectionKind::OneRow || kind == SelectionKind::SeveralRows)) {
-    const GridSelection& s = editor.selection();
-    texts << (kind == SelectionKind::OneRow ? QStringLiteral("复制1行场景")
-                                            : QStringLiteral("复制%1行场景").arg(s.LastRow() - s.FirstRow() + 1));
-    if (kind == SelectionKind::OneRow) {
-      texts << QString() << QStringLiteral("这前 粘贴插入%1场景").arg(editor.rowClipboard().rowCount);
-    }
-    if (console_.modes().IsStopped()) texts << QString() << QStringLiteral("从选中行步-->播放");
-  } else if (column >= kFirstChannelColumn && (kind == SelectionKind::OneColumn || kind == SelectionKind::SeveralColumns)) {
-    const GridSelection& s = editor.selection();
-    texts << QStringLiteral("复制%1列通道").arg(s.LastColumn() - s.FirstColumn() + 1);
-    if (editor.columnClipboard().columnCount > 0) {
-      texts << QString() << QStringLiteral("粘贴替换%1通道").arg(editor.columnClipboard().columnCount);
-    }
-    if (kind == SelectionKind::OneColumn) texts << QStringLiteral("编辑第%1通道").arg(s.col - 3);
+void SceneGridView::RevealChannel(int channel) {
+  if (channel < firstChannel_) {
+    SetFirstChannel(channel);
+  } else if (channel >= firstChannel_ + VisibleChannelCount()) {
+    SetFirstChannel(channel - VisibleChannelCount() + 1);
   }
-  return texts;
 }
 
-void SceneGridView::contextMenuEvent(QContextMenuEvent* event) {
-  const int column = columnAt(event->pos().x());
-  const QStringList texts = ContextMenuTexts(column);
-  if (texts.isEmpty()) return;
-  QMenu menu(this);
-  ProgramEditor& editor = console_.editor();
-  for (const QString& text : texts) {
-    if (text.isEmpty()) {
-      menu.addSeparator();
-      continue;
-    }
-    QAction* action = menu.addAction(text);
-    if (text.startsWith(QStringLiteral("复制")) && text.endsWith(QStringLiteral("场景"))) {
-      connect(action, &QAction::triggered, this, [&editor] { editor.CopyRows(); });
-    } else if (text.startsWith(QStringLiteral("这前"))) {
-      action->setEnabled(editor.rowClipboard().rowCount > 0);
-      connect(action, &QAction::triggered, this, [&editor] { editor.PasteRowsBefore(); });
-    } else if (text.startsWith(QStringLiteral("从选中行"))) {
-      connect(action, &QAction::triggered, this, [this] { console_.engine().PlayFromSelectedRow(); });
-    } else if (text.endsWith(QStringLiteral("列通道"))) {
-      connect(action, &QAction::triggered, this, [&editor] { editor.CopyColumns(); });
-    } else if (text.startsWith(QStringLiteral("粘贴替换"))) {
-      connect(action, &QAction::triggered, this, [&editor] { editor.PasteColumns(); });
-    } else {
-      action->setEnabled(false);  // the batch edit of a channel comes with the spreadsheet tools
-    }
+void SceneGridView::updateGeometries() {
+  QScrollBar* bar = horizontalScrollBar();
+  const QSignalBlocker block(bar);
+  // At position 0 the table leaves its header unscrolled; the hidden columns do the paging.
+  bar->setValue(0);
+  QTableView::updateGeometries();
+  bar->setRange(0, LastFirstChannel());
+  bar->setPageStep(VisibleChannelCount());
+  bar->setSingleStep(1);
+  bar->setValue(firstChannel_);
+}
+
+void SceneGridView::scrollContentsBy(int, int dy) {
+  // Horizontal moves of the scroll bar page the channel columns instead of shifting the contents.
+  QTableView::scrollContentsBy(0, dy);
+}
+
+void SceneGridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  if (!index.isValid()) return;
+  if (!keepChannels_ && index.column() >= kFirstChannelColumn) RevealChannel(index.column() - kFirstChannelColumn);
+  // The table scrolls rows only: its horizontal position stays the channel position.
+  QScrollBar* bar = horizontalScrollBar();
+  const QSignalBlocker block(bar);
+  QTableView::scrollTo(model_->index(index.row(), kSceneNumberColumn), hint);
+  bar->setValue(firstChannel_);
+}
+
+QModelIndex SceneGridView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+  const QModelIndex current = currentIndex();
+  // Left of the first channel shown lies the channel before it, hidden but not gone.
+  if (cursorAction == MoveLeft && current.isValid() && current.column() > kFirstChannelColumn) {
+    return model_->index(current.row(), current.column() - 1);
   }
-  menu.exec(event->globalPos());
+  return QTableView::moveCursor(cursorAction, modifiers);
+}
+
+void SceneGridView::ScrollByWheel(int angleDeltaY) {
+  if (angleDeltaY == 0) return;
+  QScrollBar* bar = verticalScrollBar();
+  const int step = angleDeltaY < 0 ? kWheelRows : -kWheelRows;
+  bar->setValue(std::clamp(bar->value() + step, 0, bar->maximum()));
 }
 
 void SceneGridView::wheelEvent(QWheelEvent* event) {
-  QScrollBar* bar = verticalScrollBar();
-  const int step = event->angleDelta().y() < 0 ? 3 : -3;
-  bar->setValue(std::clamp(bar->value() + step, 0, bar->maximum()));
+  ScrollByWheel(event->angleDelta().y());
   event->accept();
 }
 

@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <functional>
 
 #include "console/ui/main/fader_panel.h"
 #include "console/ui/main/scene_grid_view.h"
@@ -18,7 +20,16 @@
 namespace tavir {
 namespace {
 
-class MainWindowTest : public testing::MainWindowFixture {};
+class MainWindowTest : public testing::MainWindowFixture {
+ protected:
+  // The grid's open cell editor; null when none is open.
+  QWidget* CellEditor() const {
+    for (auto* editor : window->grid()->viewport()->findChildren<QLineEdit*>()) {
+      if (editor->isVisible()) return editor;
+    }
+    return nullptr;
+  }
+};
 
 TEST_F(MainWindowTest, FirstStartWritesTheDefaultsAndShowsChannelsOneTo32) {
   ProfileFile settings(folder / "Setting.ini");
@@ -205,6 +216,150 @@ TEST_F(MainWindowTest, WDoesNothingWhileTheShowListIsNotThere) {
   Key(Qt::Key_W);
   EXPECT_EQ(clicks, 1);
   showList->setEnabled(false);
+}
+
+TEST_F(MainWindowTest, OpeningAProgramShowsTheFirstUniverseOnTheListAndTheFaders) {
+  console().show().outputUniverses()[0][0] = 11;
+  console().show().outputUniverses()[1][0] = 22;
+  console().editor().InsertScene();
+  port.QueueSaveUniverses(2);
+  port.QueueSaveFile(folder / "TR-Chases" / "two");
+  Key(Qt::Key_F8);
+  ASSERT_TRUE(std::filesystem::exists(folder / "TR-Chases" / "two.shw"));
+
+  QTest::keyClick(faders().universeList(), Qt::Key_Down);
+  ASSERT_EQ(console().show().currentUniverse, 1);
+  ASSERT_EQ(faders().levelLabel(0)->text(), QStringLiteral("22"));
+
+  port.QueueOpenFile(folder / "TR-Chases" / "two.shw");
+  QTest::mouseClick(ButtonWithText(QStringLiteral("打开程序")), Qt::LeftButton);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(console().show().currentUniverse, 0);
+  EXPECT_EQ(faders().universeList()->currentText(), QStringLiteral("1"));
+  EXPECT_EQ(faders().levelLabel(0)->text(), QStringLiteral("11")) << "the faders show universe 1's levels";
+  faders().fader(1)->triggerAction(QAbstractSlider::SliderToMinimum);
+  EXPECT_EQ(Output(0, 1), 255);
+  EXPECT_EQ(Output(1, 1), 0);
+
+  // A fixture tool that brings universe 2 into view goes the same way.
+  faders().ShowChannelsOf(1, 0);
+  EXPECT_EQ(faders().universeList()->currentText(), QStringLiteral("2"));
+  EXPECT_EQ(faders().levelLabel(0)->text(), QStringLiteral("22"));
+}
+
+TEST_F(MainWindowTest, EveryStopLeavesPlayEnabledAndPauseAndStopDisabled) {
+  QAbstractButton* play = ButtonWithText(QStringLiteral("播放场景"));
+  QAbstractButton* pause = ButtonWithText(QStringLiteral("暂停"));
+  QAbstractButton* stop = ButtonWithText(QStringLiteral("停止"));
+  ASSERT_TRUE(play && pause && stop);
+  console().editor().InsertScene();
+  console().editor().InsertScene();
+  struct Case {
+    const char* how;
+    std::function<void()> stopIt;
+  };
+  const std::vector<Case> cases = {
+      {"button", [&] { QTest::mouseClick(stop, Qt::LeftButton); }},
+      {"Esc", [&] { Key(Qt::Key_Escape); }},
+      {"external stop", [&] { window->ExternalCommand("stop"); }},
+      {"end of the program", [&] {
+         ButtonWithText(QStringLiteral("循环播放"))->click();
+         ASSERT_TRUE(QTest::qWaitFor([&] { return console().modes().IsStopped(); }, testing::kWaitMs));
+         ButtonWithText(QStringLiteral("循环播放"))->click();
+       }},
+  };
+  for (const Case& c : cases) {
+    QTest::mouseClick(play, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(pause->isEnabled()) << c.how;
+    c.stopIt();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(console().modes().IsStopped()) << c.how;
+    EXPECT_TRUE(play->isEnabled()) << c.how;
+    EXPECT_FALSE(pause->isEnabled()) << c.how;
+    EXPECT_FALSE(stop->isEnabled()) << c.how;
+    QTest::mouseClick(pause, Qt::LeftButton);
+    EXPECT_TRUE(console().modes().IsStopped()) << c.how << ": Pause cannot be pressed while stopped";
+  }
+}
+
+TEST_F(MainWindowTest, TheStepCounterFollowsTheProgramsSteps) {
+  QLabel* counter = nullptr;
+  for (auto* label : window->findChildren<QLabel*>()) {
+    if (label->text() == QStringLiteral("0 /0")) counter = label;
+  }
+  ASSERT_NE(counter, nullptr);
+  Key(Qt::Key_F2);
+  Key(Qt::Key_F2);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(counter->text(), QStringLiteral("1 /2"));
+
+  Key(Qt::Key_F2);
+  port.QueueSaveUniverses(1);
+  port.QueueSaveFile(folder / "TR-Chases" / "three");
+  Key(Qt::Key_F8);
+  console().editor().NewProgram();
+  port.QueueOpenFile(folder / "TR-Chases" / "three.shw");
+  Key(Qt::Key_F5);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(counter->text(), QStringLiteral("1 /3"));
+}
+
+TEST_F(MainWindowTest, TheEditOptionStaysOnWhileACellEditorIsOpen) {
+  console().editor().InsertScene();
+  QAbstractButton* editOption = ButtonWithText(QStringLiteral("可双击编辑表格"));
+  ASSERT_NE(editOption, nullptr);
+  QTest::mouseClick(editOption, Qt::LeftButton);
+  ASSERT_TRUE(console().modes().gridEditMode.load());
+
+  SceneGridView* grid = window->grid();
+  const QPoint cell = grid->visualRect(grid->model()->index(0, kFirstChannelColumn + 4)).center();
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+  QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, cell);
+  ASSERT_TRUE(grid->IsEditingCell());
+  QTest::keyClicks(CellEditor(), QStringLiteral("77"));
+
+  QTest::mouseClick(editOption, Qt::LeftButton);
+  EXPECT_TRUE(editOption->isChecked());
+  EXPECT_TRUE(console().modes().gridEditMode.load());
+  EXPECT_EQ(port.LastMessage().text, "请先退出表格编辑！");
+  EXPECT_EQ(port.LastMessage().caption, "");
+  EXPECT_TRUE(grid->IsEditingCell()) << "the cell editor stays open";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(console().show().editedList().steps[0].levels[0][4], 0) << "nothing stored yet";
+
+  // Leaving the cell closes the editor; now the option goes off and stores the level.
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                    grid->visualRect(grid->model()->index(0, kFirstChannelColumn + 6)).center());
+  ASSERT_FALSE(grid->IsEditingCell());
+  QTest::mouseClick(editOption, Qt::LeftButton);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(editOption->isChecked());
+  EXPECT_EQ(console().show().editedList().steps[0].levels[0][4], 77);
+}
+
+TEST_F(MainWindowTest, SpaceCAndWActOnTheGridUnlessACellEditorIsOpen) {
+  console().editor().InsertScene();
+  ButtonWithText(QStringLiteral("可双击编辑表格"))->click();
+  SceneGridView* grid = window->grid();
+  const QPoint cell = grid->visualRect(grid->model()->index(0, kFirstChannelColumn)).center();
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+  QTest::keyClick(grid, Qt::Key_Space);
+  EXPECT_TRUE(console().modes().IsPlaying()) << "Space plays from the grid";
+  EXPECT_FALSE(grid->IsEditingCell());
+  Key(Qt::Key_Escape);
+  QCoreApplication::processEvents();
+
+  ButtonWithText(QStringLiteral("可双击编辑表格"))->click();  // Play switched the option off
+  ASSERT_TRUE(console().modes().gridEditMode.load());
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+  QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, cell);
+  ASSERT_TRUE(grid->IsEditingCell());
+  QTest::keyClick(CellEditor(), Qt::Key_C);
+  EXPECT_FALSE(window->isMinimized()) << "the letter goes to the open cell editor";
+  EXPECT_TRUE(console().modes().IsStopped());
 }
 
 }  // namespace
