@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
+#include <dlfcn.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -54,6 +55,12 @@ struct MotifHints {
 constexpr unsigned long kMotifHintFunctions = 1;
 constexpr unsigned long kMotifFunctionMove = 1UL << 2;
 constexpr unsigned long kMotifFunctionMinimize = 1UL << 3;
+
+// Fontconfig and Xft keep caches for the life of the process and never free them. Kept loaded when
+// Dualink is unloaded, they stay reachable instead of turning into leaks of an unmapped library.
+void PinFontLibraries() {
+  for (const char* name : {"libfontconfig.so.1", "libXft.so.2"}) ::dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -209,6 +216,7 @@ RecorderWindow::~RecorderWindow() { Close(); }
 
 bool RecorderWindow::Open(KeyHandler onKey) {
   if (open_.load()) return true;
+  PinFontLibraries();
   XInitThreads();
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {

@@ -42,6 +42,8 @@ class RecorderWindow : public ::testing::TestWithParam<HostCase> {};
 
 TEST_P(RecorderWindow, F11AndF12RecordWhatTheHostSends) {
   const HostCase& c = GetParam();
+  // For a sanitized build: the host inherits it.
+  ::setenv("LSAN_OPTIONS", "suppressions=" TAVIR_LSAN_SUPPRESSIONS, 1);
   XvfbDisplay display;
   ASSERT_TRUE(display.ok()) << "Xvfb did not start";
   ::setenv("DISPLAY", display.name().c_str(), 1);
