@@ -1,0 +1,61 @@
+#pragma once
+
+#include <chrono>
+#include <thread>
+
+#include "console/core/network/net_engine.h"
+#include "console/core/network/udp_net_transport.h"
+#include "console/core/playback/periodic_clock.h"
+#include "tests/console/core/network/net_namespaces.h"
+#include "tests/console/core/support/engine_rig.h"
+
+namespace tavir::testing {
+
+// Opens the engine's real UDP sockets inside a network namespace.
+class NamespacedTransport : public NetTransport {
+ public:
+  explicit NamespacedTransport(std::string name) : name_(std::move(name)) {}
+  NetSockets Open(const NetAdapter& adapter) override {
+    NetSockets sockets;
+    NetNamespaces::RunIn(name_, [&] { sockets = real_.Open(adapter); });
+    return sockets;
+  }
+
+ private:
+  std::string name_;
+  UdpNetTransport real_;
+};
+
+// The console's network engine on its own thread and real sockets in namespace A, on the adapter
+// there, with the playback rig's show, status and recording box.
+struct NamespacedEngineRig : EngineRig {
+  NetNamespaces spaces;
+  NetSettings settings;
+  NamespacedTransport transport{spaces.nameA()};
+  WakeablePacer pacer;
+  NetEngine net{settings, NetEngineLinks{*show, modes, status, device, engine}, transport, pacer};
+
+  explicit NamespacedEngineRig(int subnet) : spaces(subnet) {
+    settings.adapterList = {
+        MakeAdapter(NetNamespaces::AddressA(subnet), NetNamespaces::kNetmask, spaces.vethA())};
+    settings.selectedAdapter = 0;
+    settings.destination = NetNamespaces::AddressB(subnet);
+    settings.enabled = true;
+    status.knownModel = false;
+    net.SetEvents(&events);
+  }
+  ~NamespacedEngineRig() { net.Stop(); }
+};
+
+// Waits, up to a bound that only a hang reaches, until `done` holds.
+template <typename Fn>
+bool Eventually(Fn done, int seconds = 20) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+}  // namespace tavir::testing

@@ -1,0 +1,117 @@
+// The engine against OLA's olad, an independent Art-Net implementation, between two network
+// namespaces: our ArtDmx reaches an OLA universe, OLA's output reaches our engine and the box,
+// and OLA lists our poll reply as a node.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/console/core/network/namespaced_rig.h"
+#include "tests/console/core/network/ola_daemon.h"
+
+namespace tavir {
+namespace {
+
+using testing::Eventually;
+using testing::NamespacedEngineRig;
+using testing::NetNamespaces;
+using testing::OlaDaemon;
+
+constexpr int kSubnet = 3;
+
+class OlaInterop : public ::testing::Test {
+ protected:
+  NamespacedEngineRig rig{kSubnet};
+  std::unique_ptr<OlaDaemon> ola;
+
+  void SetUp() override {
+    ASSERT_TRUE(rig.spaces.error().empty()) << testing::NeedsRootMessage(rig.spaces.error());
+    ola = std::make_unique<OlaDaemon>(rig.spaces.nameB(), NetNamespaces::AddressB(kSubnet));
+    ASSERT_TRUE(ola->started()) << "olad (Debian package ola) could not be started";
+    std::string devices;
+    ASSERT_TRUE(Eventually([&] {
+      return ola->Client("ola_dev_info", &devices) && devices.find("ArtNet") != std::string::npos;
+    })) << "olad did not come up:\n"
+        << ola->Log();
+    rig.settings.destination = NetNamespaces::AddressB(kSubnet);
+  }
+
+  // The levels OLA received in `universe`, read with its own recorder: "OLA Show", then lines of
+  // "<universe> <level>,<level>,..." and delays.
+  std::vector<int> RecordedLevels(int universe) {
+    const auto file = ola->folder() / "show.txt";
+    std::filesystem::remove(file);
+    // The recorder runs past its duration while no data comes, hence the outer bound.
+    ola->Client("timeout 5 ola_recorder --record " + file.string() + " --universes " + std::to_string(universe) +
+                " --duration 2");
+    std::ifstream in(file);
+    std::string line, last;
+    while (std::getline(in, line))
+      if (line.rfind(std::to_string(universe) + " ", 0) == 0) last = line;
+    std::vector<int> levels;
+    std::istringstream values(last.substr(last.find(' ') + 1));
+    for (std::string value; std::getline(values, value, ',');) levels.push_back(std::stoi(value));
+    return levels;
+  }
+};
+
+TEST_F(OlaInterop, OurArtDmxReachesAnOlaUniverse) {
+  ASSERT_TRUE(ola->Client("ola_patch -d 1 -p 0 -i -u 5"));
+  ASSERT_TRUE(ola->Client("ola_patch -d 1 -p 1 -i -u 6"));
+  rig.status.usbConnected = true;
+  rig.settings.sendArtNet = true;
+  rig.settings.universe = 5;
+  for (std::size_t c = 0; c < 512; ++c) {
+    rig.show->outputUniverses()[0][c] = static_cast<std::uint8_t>(c % 251);
+    rig.show->outputUniverses()[1][c] = static_cast<std::uint8_t>(255 - c % 200);
+  }
+  rig.net.Start();
+  std::vector<int> first, second;
+  ASSERT_TRUE(Eventually(
+      [&] {
+        first = RecordedLevels(5);
+        return first.size() == 512;
+      },
+      30))
+      << ola->Log();
+  second = RecordedLevels(6);
+  ASSERT_EQ(second.size(), 512u);
+  for (std::size_t c = 0; c < 512; ++c) {
+    EXPECT_EQ(first[c], rig.show->outputUniverses()[0][c]) << "universe 5, channel " << c + 1;
+    EXPECT_EQ(second[c], rig.show->outputUniverses()[1][c]) << "universe 6, channel " << c + 1;
+  }
+}
+
+TEST_F(OlaInterop, OlaOutputReachesOurEngineAndTheBoxAndOlaListsUsAsANode) {
+  ASSERT_TRUE(ola->Client("ola_patch -d 1 -p 0 -u 2"));
+  rig.status.usbConnected = true;
+  rig.settings.receiveArtNet = true;
+  rig.settings.universe = 2;
+  rig.net.Start();
+  ASSERT_TRUE(Eventually(
+      [&] {
+        ola->Client("ola_set_dmx -u 2 -d 10,20,30,40");
+        return rig.show->outputUniverses()[0][3] == 40;
+      },
+      30))
+      << ola->Log();
+  EXPECT_EQ(rig.show->outputUniverses()[0][0], 10);
+  EXPECT_EQ(rig.show->outputUniverses()[0][2], 30);
+  const auto frames = rig.device.FramesOf(0);
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames.back().levels[1], 20) << "passed on to the USB box";
+  EXPECT_GE(rig.net.counters().receivedArtDmxCount.load(), 1u);
+
+  // OLA polls now and then; our reply names the node, which OLA lists for the universes it outputs.
+  std::string nodes;
+  EXPECT_TRUE(Eventually(
+      [&] {
+        ola->Client("ola_artnet -d 1 -u 2", &nodes);
+        return nodes.find("10.77.3.1") != std::string::npos;
+      },
+      30))
+      << "ola_artnet listed: " << nodes;
+}
+
+}  // namespace
+}  // namespace tavir
