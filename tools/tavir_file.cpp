@@ -1,7 +1,11 @@
 // tavir-file: inspect, check and build the console's show files and fixture libraries from the
 // command line.
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <iostream>
 #include <iterator>
 #include <span>
@@ -9,7 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/drd/drd_reader.h"
 #include "common/file_io.h"
+#include "tools/recording_file_json.h"
 #include "tools/fixture_file_json.h"
 #include "tools/show_file_json.h"
 #include "tools/venue_file_json.h"
@@ -34,6 +40,11 @@ constexpr const char* kUsage =
     "  build OUT      read such JSON on standard input and write OUT (.shw, .dmx, .trt, .ltr, .sub)\n"
     "  check FILE     exit 0 when FILE is sound, else print what is wrong and exit 1\n"
     "  summary FILE   print the format, universes, step count and running time of a program\n"
+    "\n"
+    "Recorded programs (.drd):\n"
+    "  dump FILE.drd [--frame N]  the header as JSON, with --frame also frame N's levels\n"
+    "  check FILE.drd             decode every frame; exit 0 when sound\n"
+    "  repair FILE.drd            cut a recording that never finished back to its last checkpoint\n"
     "\n"
     "Program JSON: {\"kind\":\"program\",\"magic\":\"TAVIR-10\",\"universes\":2,\"steps\":[\n"
     "  {\"number\":1,\"hold\":100,\"fade\":50,\"levels\":[[512 levels],[512 levels]]}]}\n"
@@ -137,12 +148,55 @@ int Summary(const std::string& path) {
   return kExitOk;
 }
 
+bool IsRecording(const std::string& path) { return std::filesystem::path(path).extension() == ".drd"; }
+
+int RecordingCommand(std::string_view command, const std::string& path, std::span<char* const> options) {
+  if (command == "dump") {
+    std::optional<std::uint32_t> frame;
+    if (options.size() == 2 && std::string_view(options[0]) == "--frame") {
+      char* end = nullptr;
+      const unsigned long n = std::strtoul(options[1], &end, 10);
+      if (end == options[1] || *end != '\0' || n > UINT32_MAX) return Usage("--frame needs a frame number");
+      frame = static_cast<std::uint32_t>(n);
+    } else if (!options.empty()) {
+      return Usage("dump of a recording takes only --frame N");
+    }
+    auto json = tavir::RecordingToJson(path, frame);
+    if (!json.ok()) return Fail(path + ": " + json.error().message);
+    std::cout << json.value().dump() << "\n";
+    return kExitOk;
+  }
+  if (!options.empty()) return Usage("expected a command and one file");
+  if (command == "check") {
+    const tavir::FileReport report = tavir::CheckRecording(path);
+    for (const std::string& warning : report.warnings) std::cout << path << ": warning: " << warning << "\n";
+    for (const std::string& error : report.errors) std::cout << path << ": error: " << error << "\n";
+    if (!report.errors.empty()) return kExitBadFile;
+    std::cout << path << ": ok\n";
+    return kExitOk;
+  }
+  if (command == "repair") {
+    const tavir::DrdProbe before = tavir::ProbeDrd(path);
+    if (const tavir::Status repaired = tavir::RepairDrd(path); !repaired.ok()) return Fail(repaired.message());
+    if (before.result == tavir::DrdProbeResult::kOk) {
+      std::cout << path << ": ok, nothing to repair\n";
+    } else {
+      std::cout << path << ": repaired, " << before.frameCount << " frames kept\n";
+    }
+    return kExitOk;
+  }
+  return Usage("unknown command '" + std::string(command) + "' for a recording");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
     std::cout << kUsage;
     return kExitOk;
+  }
+  if (argc >= 3 && IsRecording(argv[2])) {
+    return RecordingCommand(argv[1], argv[2], std::span<char* const>(argv + 3, static_cast<std::size_t>(argc - 3)));
   }
   if (argc != 3) return Usage(argc < 2 ? "" : "expected a command and one file");
   const std::string_view command = argv[1];
