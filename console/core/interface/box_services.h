@@ -5,7 +5,9 @@
 #include "common/operator_port.h"
 #include "console/core/base/console_modes.h"
 #include "console/core/base/interface_status.h"
+#include "console/core/interface/device_clock.h"
 #include "console/core/interface/scene_download.h"
+#include "console/core/interface/wireless_config.h"
 #include "console/core/output/dmx_device.h"
 
 namespace tavir {
@@ -25,9 +27,13 @@ class BoxServices {
   explicit BoxServices(const BoxServicesLinks& links);
 
   SceneDownload& sceneDownload() { return sceneDownload_; }
+  DeviceClock& deviceClock() { return deviceClock_; }
+  WirelessConfig& wireless() { return wireless_; }
 
  private:
   SceneDownload sceneDownload_;
+  DeviceClock deviceClock_;
+  WirelessConfig wireless_;
 };
 
 }  // namespace tavir

@@ -10,8 +10,8 @@ namespace tavir {
 
 class SceneDownloadDialog;
 
-// The interface box's dialogs opened from the main window: scene download (made once, it lives as
-// long as the window), the device clock and the wireless set-up.
+// The interface box's dialogs opened from the main window: scene download (made on first use, it
+// then lives as long as the window), the device clock and the wireless set-up.
 class BoxDialogs : public QObject {
   Q_OBJECT
 
@@ -20,7 +20,12 @@ class BoxDialogs : public QObject {
 
   // "下载场景" of the main window.
   void DownloadScene();
+  // "设备时钟RTC" of the settings menu.
+  void DeviceClock();
+  // "无线设置" of the main window.
+  void Wireless();
 
+  // Null until first opened.
   SceneDownloadDialog* sceneDownloadDialog() const { return sceneDownload_; }
 
  private:

@@ -77,7 +77,9 @@ QWidget* CVxUSBDMXDlg::BuildTopRow() {
   // The show list window is not built yet.
   showList_ = Button(QStringLiteral("播控列表"), ButtonImage::ShowList, false);
   layout->addWidget(showList_);
-  layout->addWidget(Button(QStringLiteral("无线设置"), ButtonImage::Wireless, false));
+  auto* wireless = Button(QStringLiteral("无线设置"), ButtonImage::Wireless);
+  connect(wireless, &QPushButton::clicked, boxDialogs_, &BoxDialogs::Wireless);
+  layout->addWidget(wireless);
   auto* about = Button(QStringLiteral("关于"), ButtonImage::About);
   connect(about, &QPushButton::clicked, this, &CVxUSBDMXDlg::ShowAbout);
   layout->addWidget(about);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "console/core/base/setting_keys.h"
+#include "console/ui/interface/box_dialogs.h"
 #include "console/ui/main/fixture_menus.h"
 #include "console/ui/main/main_window.h"
 #include "console/ui/main/window_images.h"
@@ -56,7 +57,7 @@ void CVxUSBDMXDlg::BuildMenus() {
   watchdog->addAction(QStringLiteral("ON"), this, [this] { console_->workMode().UsbWatchdogCommand(false); });
   watchdog->addAction(QStringLiteral("ON WIN8  MODE"), this,
                       [this] { console_->workMode().UsbWatchdogCommand(true); });
-  disabled(setup, "设备时钟RTC");
+  setup->addAction(QStringLiteral("设备时钟RTC"), boxDialogs_, &BoxDialogs::DeviceClock);
   setup->addAction(QStringLiteral("Art-Net/TAVIR-Net网络设置"), this,
                    [this] { ShowNetSettings(*console_, this); });
   RouteNetFailuresTo(*console_, *port_, this);
