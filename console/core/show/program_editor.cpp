@@ -199,7 +199,8 @@ void ProgramEditor::WriteChannelToSelectedRow(int channel, int universe, std::ui
 }
 
 void ProgramEditor::NewProgram() {
-  if (modes_.IsPlaying()) {
+  // A paused engine still points into the program.
+  if (!modes_.IsStopped()) {
     port_.Message(kStopPlaybackFirst, "");
     return;
   }
@@ -320,12 +321,20 @@ void ProgramEditor::CommitGrid() {
   NotifyRows(1, sceneCount());
 }
 
+std::uint16_t ProgramEditor::TimeCellHundredths(int row, int col, std::uint16_t stored) const {
+  const std::string& text = grid_.FixedText(row, col);
+  // A pasted row shows its fade to a tenth (0.05 s reads " 0.1"); while the cell still reads what
+  // the stored time shows, the stored hundredths stand, so a commit does not round them.
+  if (text == FormatSecondsOneDecimal(stored) || text == FormatSecondsTwoDecimals(stored)) return stored;
+  return SecondsToHundredths(text);
+}
+
 std::uint16_t ProgramEditor::RowHold(int row) const {
-  return SecondsToHundredths(grid_.FixedText(row, kHoldColumn));
+  return TimeCellHundredths(row, kHoldColumn, LoadHoldTime(list().steps[row - 1]));
 }
 
 std::uint16_t ProgramEditor::RowFade(int row) const {
-  return SecondsToHundredths(grid_.FixedText(row, kFadeColumn));
+  return TimeCellHundredths(row, kFadeColumn, LoadFadeTime(list().steps[row - 1]));
 }
 
 void ProgramEditor::RefreshTimePoints(int fromRow) {

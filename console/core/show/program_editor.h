@@ -102,6 +102,7 @@ class ProgramEditor {
   SceneList& list() { return show_.editedList(); }
   const SceneList& list() const { return show_.editedList(); }
   int StoredLevel(int row, int col) const;
+  std::uint16_t TimeCellHundredths(int row, int col, std::uint16_t stored) const;
   void SyncStepCount();
   void RenumberSceneCells(int fromRow);
   void ShowRowTimes(int row, const SceneStep& step);

@@ -27,6 +27,13 @@ namespace {
 
 constexpr int kFaderHeight = 120;
 
+// "1   32", "33  64" .. "97  128", "129 160" .. "481 512": the gap narrows as the first number grows.
+QString PageButtonText(int page) {
+  const int first = page * 32 + 1;
+  const int gap = first < 10 ? 3 : first < 100 ? 2 : 1;
+  return QStringLiteral("%1%2%3").arg(first).arg(QString(gap, QLatin1Char(' '))).arg(first + 31);
+}
+
 QLabel* RowLabel(const QString& text) {
   auto* label = new QLabel(text);
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -110,8 +117,7 @@ QWidget* FaderPanel::BuildPaging() {
   buttons->setSpacing(1);
   pages_ = new QButtonGroup(this);
   for (int page = 0; page < FaderBank::kPages; ++page) {
-    auto* button = new QRadioButton(QStringLiteral("%1  %2").arg(page * 32 + 1).arg(page * 32 + 32));
-    if (page == 0) button->setText(QStringLiteral("1   32"));
+    auto* button = new QRadioButton(PageButtonText(page));
     pages_->addButton(button, page);
     buttons->addWidget(button, page / 8, page % 8);
   }

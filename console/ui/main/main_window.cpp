@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -81,12 +82,18 @@ CVxUSBDMXDlg::CVxUSBDMXDlg(std::filesystem::path programFolder, DmxDevice& devic
   qApp->installEventFilter(this);
 
   const QString skinName = QtText(console_->settings().ReadString(kSetupSection, "Skin", "BLACK"));
-  SetSkin(SkinFromSetting(skinName.toUpper()));
+  ShowSkin(SkinFromSetting(skinName.toUpper()));
 
   console_->Start();
-  loop_->setChecked(console_->engine().loopEnabled());
-  fadersFollow_->setChecked(console_->engine().fadersFollow());
-  pauseScene_->setChecked(console_->engine().pauseSceneEnabled());
+  {
+    // The boxes show what was read; their handlers, which write the settings, are for the operator.
+    const QSignalBlocker blockLoop(loop_);
+    const QSignalBlocker blockFollow(fadersFollow_);
+    const QSignalBlocker blockPauseScene(pauseScene_);
+    loop_->setChecked(console_->engine().loopEnabled());
+    fadersFollow_->setChecked(console_->engine().fadersFollow());
+    pauseScene_->setChecked(console_->engine().pauseSceneEnabled());
+  }
   faderPanel_->ShowFaders();
   faderPanel_->ShowChannelTexts();
 
@@ -120,8 +127,12 @@ void CVxUSBDMXDlg::ApplyCursors() {
 }
 
 void CVxUSBDMXDlg::SetSkin(Skin skin) {
-  skin_ = skin;
   (void)console_->settings().WriteString(kSetupSection, "Skin", SkinSettingName(skin).toStdString());
+  ShowSkin(skin);
+}
+
+void CVxUSBDMXDlg::ShowSkin(Skin skin) {
+  skin_ = skin;
   setStyleSheet(SkinStyleSheet(skin));
 }
 

@@ -92,6 +92,8 @@ class CVxUSBDMXDlg : public QMainWindow, private ConsoleEvents, private ProgramF
   QWidget* BuildBottom();
   void BuildMenus();
   void SetResizableMode();
+  // Paints the window in `skin` without storing it (the stored skin at start-up).
+  void ShowSkin(Skin skin);
   void ApplyCursors();
   void CloseAnimated();
   bool HandleKey(int key);

@@ -14,6 +14,7 @@
 #include "console/ui/main/fixture_menus.h"
 #include "console/ui/main/main_window.h"
 #include "console/ui/main/window_images.h"
+#include "console/ui/main/window_scroller.h"
 #include "console/ui/network/net_menu.h"
 #include "console/ui/recording/recording_menus.h"
 #include "ui_common/qt_text.h"
@@ -50,9 +51,11 @@ void CVxUSBDMXDlg::BuildMenus() {
 
   QMenu* setup = menuBar()->addMenu(QStringLiteral("设置(&S)"));
   QMenu* modes = setup->addMenu(QStringLiteral("工作模式"));
-  modes->addAction(QStringLiteral("DMX-->OUT模式"), this,
+  // The key names in these texts are labels only, as on the file menu.
+  modes->addAction(QStringLiteral("DMX控台输出模式(&O)\tCtrl+O"), this,
                    [this] { console_->workMode().OutputModeCommand(); });
-  modes->addAction(QStringLiteral("DMX-->IN模式"), this, [this] { console_->workMode().InputModeCommand(); });
+  modes->addAction(QStringLiteral("接收DMX输入模式(&I)\tCtrl+I"), this,
+                   [this] { console_->workMode().InputModeCommand(); });
   QMenu* watchdog = setup->addMenu(QStringLiteral("USB WDT"));
   watchdog->addAction(QStringLiteral("ON"), this, [this] { console_->workMode().UsbWatchdogCommand(false); });
   watchdog->addAction(QStringLiteral("ON WIN8  MODE"), this,
@@ -90,7 +93,8 @@ void CVxUSBDMXDlg::BuildMenus() {
     show();
   });
   view->addAction(QStringLiteral("固定窗体(&L)"), this, [this] {
-    if (console_->settings().ReadString(kSetupSection, "WINDOWSIZE", "") != "1") return;
+    // The mode in force decides: the file may already say fixed from an earlier choice this run.
+    if (!scroller_->scrollBarsEnabled()) return;
     (void)console_->settings().WriteString(kSetupSection, "WINDOWSIZE", "0");
     port_->Message(kFixedModeNextStart, kProgramName);
   });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/core/show/scene_time.h"
+#include "console/core/show/step_times.h"
 #include "tests/support/scripted_operator.h"
 
 namespace tavir {
@@ -262,14 +263,39 @@ TEST_F(ProgramEditorTest, FaderWritesReachTheSelectedRowOnlyWhenAllowed) {
   EXPECT_EQ(StoredOrder(), (std::vector<int>{1, 2})) << "out of range and empty-row writes do nothing";
 }
 
+TEST_F(ProgramEditorTest, APastedRowKeepsItsHundredthsUntilItsCellIsEdited) {
+  AppendScenes(2);
+  editor.SelectWholeRow(1);
+  editor.SetSelectedFade("0.05");
+  editor.SetSelectedHold("1.23");
+  editor.CopyRows();
+  editor.SelectWholeRow(3);
+  editor.PasteRowsBefore();
+  ASSERT_EQ(editor.CellText(3, kFadeColumn), " 0.1") << "a pasted fade shows one decimal";
+  editor.RequestCommit();
+  editor.PerformPendingCommit();
+  EXPECT_EQ(show.editedList().steps[2].fadeTime, 5) << "the commit keeps the stored hundredths";
+  EXPECT_EQ(show.editedList().steps[2].holdTime, 123);
+  EXPECT_EQ(editor.RowFade(3), 5) << "and so does a save";
+
+  editor.SelectWholeRow(3);
+  editor.SetSelectedFade("0.5");
+  editor.RequestCommit();
+  editor.PerformPendingCommit();
+  EXPECT_EQ(show.editedList().steps[2].fadeTime, 50) << "an edit of the cell still counts";
+}
+
 TEST_F(ProgramEditorTest, NewProgramEmptiesEverythingButNotDuringPlayback) {
   AppendScenes(3);
   show.inputUniverses()[1][3] = 5;
   show.firstChannel = 64;
-  modes.playState = PlayState::Playing;
-  editor.NewProgram();
-  EXPECT_EQ(port.Messages(), std::vector<std::string>{"请先停止播放！"});
-  EXPECT_EQ(editor.sceneCount(), 3);
+  for (PlayState refused : {PlayState::Playing, PlayState::Paused}) {
+    modes.playState = refused;
+    editor.NewProgram();
+    EXPECT_EQ(port.LastMessage().text, "请先停止播放！");
+    EXPECT_EQ(editor.sceneCount(), 3) << "refused while " << static_cast<int>(refused);
+  }
+  EXPECT_EQ(port.Messages().size(), 2u);
   modes.playState = PlayState::Stopped;
   editor.NewProgram();
   EXPECT_EQ(editor.sceneCount(), 0);

@@ -61,6 +61,12 @@ TEST_F(MainWindowTest, PageSixteenAndTheScrollerShowTheLastChannels) {
   EXPECT_FALSE(faders().pageButton(15)->isChecked()) << "the scroller leaves the page buttons";
 }
 
+TEST_F(MainWindowTest, PageButtonTexts) {
+  const std::pair<int, const char*> cases[] = {{0, "1   32"},   {1, "33  64"},   {2, "65  96"},
+                                               {3, "97  128"},  {4, "129 160"}, {15, "481 512"}};
+  for (const auto& [page, text] : cases) EXPECT_EQ(faders().pageButton(page)->text(), QString::fromUtf8(text));
+}
+
 TEST_F(MainWindowTest, HoldingAChannelLabelFlashesTheChannel) {
   faders().fader(4)->setSliderPosition(225);
   faders().fader(4)->triggerAction(QAbstractSlider::SliderMove);
@@ -367,6 +373,38 @@ TEST_F(MainWindowTest, SpaceCAndWActOnTheGridUnlessACellEditorIsOpen) {
 
 namespace tavir {
 namespace {
+
+TEST(MainWindowStart, StartingWritesNoSettingItOnlyReads) {
+  testing::TempDir folder;
+  const std::string settings =
+      "[SETUP]\nMAX_STEP=2000\nSkin=GREEN\nSETBAR=FALSE\nENPAUSESCENE=FALSE\nWINDOWSIZE=0\n";
+  testing::WriteText(folder / "Setting.ini", settings);
+  testing::FakeDmxDevice device;
+  testing::ScriptedOperator port;
+  CVxUSBDMXDlg window(folder.path(), device, 1, &port);
+  window.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window.skin(), Skin::Green);
+  EXPECT_EQ(testing::ReadText(folder / "Setting.ini"), settings);
+  for (auto* box : window.findChildren<QAbstractButton*>()) {
+    if (box->text() == QStringLiteral("播放时推杆同步显示")) {
+      EXPECT_FALSE(box->isChecked());
+    }
+  }
+  window.ExitWithoutQuestion();
+}
+
+TEST(MainWindowMenus, WorkModeItems) {
+  testing::TempDir folder;
+  testing::FakeDmxDevice device;
+  testing::ScriptedOperator port;
+  CVxUSBDMXDlg window(folder.path(), device, 1, &port);
+  QStringList texts;
+  for (auto* action : window.findChildren<QAction*>()) texts << action->text();
+  EXPECT_TRUE(texts.contains(QStringLiteral("DMX控台输出模式(&O)\tCtrl+O")));
+  EXPECT_TRUE(texts.contains(QStringLiteral("接收DMX输入模式(&I)\tCtrl+I")));
+  window.ExitWithoutQuestion();
+}
 
 TEST(MainWindowInstances, ASecondConsoleCarriesItsNumberInTheTitle) {
   testing::TempDir folder;

@@ -88,6 +88,13 @@ TEST_F(ResizableModeTest, FixedModeTakesEffectAtTheNextStart) {
   EXPECT_TRUE(scroller().verticalBar()->isVisible()) << "the scroll bars stay until the next start";
 }
 
+TEST_F(ResizableModeTest, FixedModeGoesByTheModeInForceNotByTheFile) {
+  ASSERT_TRUE(ProfileFile(folder / "Setting.ini").WriteString("SETUP", "WINDOWSIZE", "1").ok());
+  MenuItem(QStringLiteral("固定窗体(&L)"))->trigger();
+  EXPECT_TRUE(port.Messages().empty()) << "the window is fixed now, whatever the file says";
+  EXPECT_EQ(WindowSizeSetting(), "1");
+}
+
 TEST(ResizableModeAtStart, TheStoredSettingGivesTheScrollBarsAtOnce) {
   testing::TempDir folder;
   testing::WriteText(folder / "Setting.ini", "[SETUP]\nWINDOWSIZE=1\n");
