@@ -45,6 +45,12 @@ struct NamespacedEngineRig : EngineRig {
     net.SetEvents(&events);
   }
   ~NamespacedEngineRig() { net.Stop(); }
+
+  // One output level, read under the show's lock as the engine writes it.
+  std::uint8_t Output(std::size_t universe, std::size_t channel) {
+    std::lock_guard lock(show->outputMutex);
+    return show->outputUniverses()[universe][channel];
+  }
 };
 
 // Waits, up to a bound that only a hang reaches, until `done` holds.

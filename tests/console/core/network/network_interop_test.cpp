@@ -72,9 +72,9 @@ TEST(NetworkInterop, ReceivesBroadcastArtDmxAndAnswersPolls) {
   levels[511] = 202;
   ASSERT_TRUE(Eventually([&] {
     peer->SendTo(broadcast, artnet::BuildArtDmx({0, 0, 4}, levels));
-    return rig.show->outputUniverses()[1][511] == 202;
+    return rig.Output(1, 511) == 202;
   }));
-  EXPECT_EQ(rig.show->outputUniverses()[1][0], 201);
+  EXPECT_EQ(rig.Output(1, 0), 201);
   EXPECT_FALSE(rig.device.FramesOf(1).empty()) << "passed on to the box";
 
   std::vector<std::vector<std::uint8_t>> replies;

@@ -91,12 +91,12 @@ TEST_F(OlaInterop, OlaOutputReachesOurEngineAndTheBoxAndOlaListsUsAsANode) {
   ASSERT_TRUE(Eventually(
       [&] {
         ola->Client("ola_set_dmx -u 2 -d 10,20,30,40");
-        return rig.show->outputUniverses()[0][3] == 40;
+        return rig.Output(0, 3) == 40;
       },
       30))
       << ola->Log();
-  EXPECT_EQ(rig.show->outputUniverses()[0][0], 10);
-  EXPECT_EQ(rig.show->outputUniverses()[0][2], 30);
+  EXPECT_EQ(rig.Output(0, 0), 10);
+  EXPECT_EQ(rig.Output(0, 2), 30);
   const auto frames = rig.device.FramesOf(0);
   ASSERT_FALSE(frames.empty());
   EXPECT_EQ(frames.back().levels[1], 20) << "passed on to the USB box";
