@@ -8,7 +8,7 @@ WERROR     ?= ON
 FUZZ_SECONDS ?= 30
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test sanitize tsan fuzz bench format clean
+.PHONY: all deps build run test package package-check sanitize tsan fuzz bench format clean
 
 all: build
 
@@ -24,6 +24,15 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The Debian package (build/tavir_<version>_<arch>.deb), with the dependencies dpkg-shlibdeps finds.
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+# Installs the package on this machine, checks what it placed and that it runs, and removes it
+# again (CI runs this as root on a throwaway machine).
+package-check: package
+	scripts/check-package $(BUILD)
 
 # AddressSanitizer + UndefinedBehaviorSanitizer build of every test.
 sanitize:

@@ -29,7 +29,7 @@ Console::Console(const ConsoleHost& host)
       statusPoll_(status_, *show_, host.device),
       workMode_(status_, modes_, *show_, host.device, engine_, host.port),
       boxServices_(BoxServicesLinks{status_, modes_, host.device, host.port, programFolder_}),
-      visualiser_(host.port, settings_),
+      visualiser_(host.port, settings_, VisualiserLibraryCandidates(host.programFolder)),
       visualiserFeed_(visualiser_, *show_, modes_, pump_, host.instanceNumber),
       patch_(show_->channels, host.port, programFolder_),
       venues_(patch_, host.port, settings_, programFolder_),
