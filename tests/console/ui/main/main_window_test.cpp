@@ -13,6 +13,7 @@
 #include <QTest>
 #include <functional>
 
+#include "console/core/show/scene_time.h"
 #include "console/ui/main/fader_panel.h"
 #include "console/ui/main/scene_grid_view.h"
 #include "tests/console/ui/support/main_window_fixture.h"
@@ -258,6 +259,9 @@ TEST_F(MainWindowTest, EveryStopLeavesPlayEnabledAndPauseAndStopDisabled) {
   QAbstractButton* pause = ButtonWithText(QStringLiteral("暂停"));
   QAbstractButton* stop = ButtonWithText(QStringLiteral("停止"));
   ASSERT_TRUE(play && pause && stop);
+  // The shortest times, so the end of the program comes well within the wait on a loaded machine.
+  console().editor().SetSelectedHold(HoldListTexts().front());
+  console().editor().SetSelectedFade(FadeListTexts().front());
   console().editor().InsertScene();
   console().editor().InsertScene();
   struct Case {
