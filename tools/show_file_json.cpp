@@ -79,6 +79,8 @@ Status LevelsFromJson(const json& levels, UniverseBuffer& out, const std::string
   return Status::Ok();
 }
 
+}  // namespace
+
 Status CheckKind(const json& json_, const char* kind) {
   if (!json_.is_object()) return Error{"the JSON must be an object"};
   auto it = json_.find("kind");
@@ -87,8 +89,6 @@ Status CheckKind(const json& json_, const char* kind) {
   return Status::Ok();
 }
 
-}  // namespace
-
 std::string FileKindOf(const std::filesystem::path& path) {
   const std::string extension = path.extension().string();
   if (extension == ".shw") return "program";
@@ -96,6 +96,7 @@ std::string FileKindOf(const std::filesystem::path& path) {
   if (extension == ".trt") return "fixture";
   if (extension == ".ltr") return "venue";
   if (extension == ".sub") return "group";
+  if (extension == ".sml") return "showlist";
   return {};
 }
 

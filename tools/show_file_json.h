@@ -20,8 +20,12 @@ namespace tavir {
 // Scene:   {"kind":"scene","master":255,"levels":[[512 ints]]}  (one or two arrays)
 
 // The kind of file a path names, by its extension: "program" (.shw), "scene" (.dmx), "fixture"
-// (.trt, see fixture_file_json.h), "venue" (.ltr) and "group" (.sub) (see venue_file_json.h), or empty.
+// (.trt, see fixture_file_json.h), "venue" (.ltr) and "group" (.sub) (see venue_file_json.h),
+// "showlist" (.sml, see show_list_json.h), or empty.
 std::string FileKindOf(const std::filesystem::path& path);
+
+// Refuses JSON that is not an object or whose "kind", when given, is not `kind`.
+Status CheckKind(const nlohmann::json& json, const char* kind);
 
 Result<nlohmann::json> ProgramToJson(std::span<const std::uint8_t> file);
 Result<nlohmann::json> SceneToJson(std::span<const std::uint8_t> file);

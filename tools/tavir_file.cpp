@@ -18,6 +18,7 @@
 #include "tools/recording_file_json.h"
 #include "tools/fixture_file_json.h"
 #include "tools/show_file_json.h"
+#include "tools/show_list_json.h"
 #include "tools/venue_file_json.h"
 
 namespace {
@@ -35,9 +36,10 @@ constexpr std::size_t kMaxJsonBytes = 256u * 1024 * 1024;
 constexpr const char* kUsage =
     "usage: tavir-file COMMAND FILE\n"
     "\n"
-    "  dump FILE      print a program (.shw), scene (.dmx), fixture library (.trt), venue (.ltr)\n"
-    "                 or channel group (.sub) as JSON\n"
-    "  build OUT      read such JSON on standard input and write OUT (.shw, .dmx, .trt, .ltr, .sub)\n"
+    "  dump FILE      print a program (.shw), scene (.dmx), fixture library (.trt), venue (.ltr),\n"
+    "                 channel group (.sub) or show list (.sml) as JSON\n"
+    "  build OUT      read such JSON on standard input and write OUT (.shw, .dmx, .trt, .ltr, .sub,\n"
+    "                 .sml)\n"
     "  check FILE     exit 0 when FILE is sound, else print what is wrong and exit 1\n"
     "  summary FILE   print the format, universes, step count and running time of a program\n"
     "\n"
@@ -58,7 +60,10 @@ constexpr const char* kUsage =
     "  \"kind\" is the fixture's: 0 moving head, 1 effect light, 2 smoke machine, 3 dimmer pack.\n"
     "Venue JSON:   {\"fixtures\":[{\"number\":1,\"libraryName\":\"Spot\",\"universe\":0,\n"
     "   \"startAddress\":1,\"fixture\":{fixture JSON}}]} (universe 0 or 1, number 1..1024)\n"
-    "Group JSON:   {\"groupLevel\":200,\"groupSelection\":[512 ticks, 0 or 1]}\n";
+    "Group JSON:   {\"groupLevel\":200,\"groupSelection\":[512 ticks, 0 or 1]}\n"
+    "Show list JSON: {\"kind\":\"showlist\",\"magic\":\"SHOWLIST\",\"rows\":[20 rows of\n"
+    "   {\"row\":1,\"programName\":\"\",\"timerText\":\"\",\"songName\":\"\",\"songLength\":\"\",\"songPath\":\"\"}]}\n"
+    "   (program names without folder or \".shw\", looked up in TR-Chases/)\n";
 
 // What the tool does with each kind of file, chosen by the file's extension.
 struct FileKind {
@@ -74,6 +79,7 @@ constexpr FileKind kFileKinds[] = {
     {"fixture", tavir::FixtureLibraryToJson, tavir::FixtureLibraryFromJson, tavir::CheckFixtureLibrary},
     {"venue", tavir::VenueToJson, tavir::VenueFromJson, tavir::CheckVenue},
     {"group", tavir::GroupToJson, tavir::GroupFromJson, tavir::CheckGroup},
+    {"showlist", tavir::ShowListToJson, tavir::ShowListFromJson, tavir::CheckShowList},
 };
 
 int Fail(const std::string& what) {
@@ -92,7 +98,7 @@ Result<const FileKind*> KindOf(const std::string& path) {
   for (const FileKind& kind : kFileKinds) {
     if (name == kind.name) return &kind;
   }
-  return Error{path + ": unknown file kind (expected .shw, .dmx, .trt, .ltr or .sub)"};
+  return Error{path + ": unknown file kind (expected .shw, .dmx, .trt, .ltr, .sub or .sml)"};
 }
 
 int Dump(const std::string& path) {

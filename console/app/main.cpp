@@ -146,6 +146,9 @@ int main(int argc, char** argv) {
     return Send(line);
   }
 
+  // The show list's songs play through Qt Multimedia's GStreamer backend; its FFmpeg backend
+  // crashes on machines without an audio device. A backend chosen in the environment still wins.
+  if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "gstreamer");
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("TAVIR"));
   // The working folder holds the settings and the show files, as the console has always kept them.

@@ -36,17 +36,21 @@ Console::Console(const ConsoleHost& host)
       groups_(*show_, modes_, pump_, host.port, programFolder_),
       selection_(patch_),
       fixtureControl_(*show_, modes_, patch_, selection_, pump_, editor_),
+      showList_(*show_, modes_, engine_, files_, settings_, host.port, host.pacer, programFolder_),
       worker_(engine_, *show_, modes_, host.device),
       netEngine_(netSettings_, NetEngineLinks{*show_, modes_, status_, host.device, engine_},
                  host.netTransport != nullptr ? *host.netTransport : udpTransport_, netPacer_),
       netSetup_(netSettings_, netEngine_, settings_, host.port),
       ownRecPlayTimer_(host.recPlayTimer != nullptr ? nullptr : std::make_unique<PeriodicClock>()),
       recPlayClock_(host.recPlayTimer != nullptr ? *host.recPlayTimer : *ownRecPlayTimer_),
-      recorder_(RecorderLinks{*show_, modes_, recPlayClock_, showListRequests_, host.port, programFolder_}),
-      player_(PlayerLinks{*show_, modes_, pump_, recPlayClock_, showListRequests_, host.port, settings_, programFolder_,
+      recorder_(RecorderLinks{*show_, modes_, recPlayClock_, showList_, host.port, programFolder_}),
+      player_(PlayerLinks{*show_, modes_, pump_, recPlayClock_, showList_, host.port, settings_, programFolder_,
                           [this] { RefreshFadersAfterTool(); }}),
-      playbackPeers_(recPlayClock_, noShowListPeers_) {
+      playbackPeers_(recPlayClock_, showList_) {
+  // The show list follows the engine's Play, Pause and Stop with its music and takes the end of
+  // each of its programs; the recorded-program player has its say first.
   engine_.SetPeers(&playbackPeers_);
+  showList_.SetRecordedPlayerQuery([this] { return recPlayClock_.PlayerActive(); });
   groups_.SetFadersChangedHook([this] { RefreshFadersAfterTool(); });
   fixtureControl_.SetFadersChangedHook([this] { RefreshFadersAfterTool(); });
   patch_.SetResetHook([this] { selection_.Clear(); });

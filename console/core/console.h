@@ -23,6 +23,7 @@
 #include "console/core/show/program_editor.h"
 #include "console/core/show/program_files.h"
 #include "console/core/show/show_data.h"
+#include "console/core/showlist/show_list.h"
 #include "console/core/interface/status_poll.h"
 #include "console/core/playback/timer_service.h"
 #include "console/core/playback/show_list_requests.h"
@@ -99,6 +100,7 @@ class Console {
   ChannelGroups& groups() { return groups_; }
   FixtureSelection& selection() { return selection_; }
   FixtureControl& fixtureControl() { return fixtureControl_; }
+  ShowList& showList() { return showList_; }
   NetSettings& netSettings() { return netSettings_; }
   NetEngine& netEngine() { return netEngine_; }
   NetSetupCommands& netSetup() { return netSetup_; }
@@ -133,19 +135,17 @@ class Console {
   ChannelGroups groups_;
   FixtureSelection selection_;
   FixtureControl fixtureControl_;
+  ShowList showList_;
   ConsoleWorker worker_;
   NetSettings netSettings_;
   UdpNetTransport udpTransport_;
   WakeablePacer netPacer_;
   NetEngine netEngine_;
   NetSetupCommands netSetup_;
-  // Until the show list answers them, the recorder's and player's requests go nowhere.
-  ShowListRequests showListRequests_;
   std::unique_ptr<PeriodicClock> ownRecPlayTimer_;
   RecPlayClock recPlayClock_;
   DmxRecorder recorder_;
   RecordedPlayer player_;
-  PlaybackPeers noShowListPeers_;
   PlayerGuardPeers playbackPeers_;
   bool started_ = false;
   ConsoleEvents* events_ = nullptr;

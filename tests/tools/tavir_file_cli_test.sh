@@ -82,5 +82,27 @@ python3 -c "import json,sys; d=json.load(open(sys.argv[1])); del d['name']; prin
 grep -q "name" "$work/err" || { echo "FAIL: missing field not named"; failures=$((failures + 1)); }
 [ ! -e "$work/noname.trt" ] || { echo "FAIL: bad fixture JSON left a file"; failures=$((failures + 1)); }
 
+# Show lists (.sml): 20 rows of texts.
+python3 - "$work/list.json" <<'PY'
+import json, sys
+rows = [{"row": r, "programName": "", "timerText": "", "songName": "", "songLength": "", "songPath": ""}
+        for r in range(1, 21)]
+rows[0].update(programName="开场", songName="序曲", songLength="03:25", songPath="/music/序曲.mp3")
+json.dump({"kind": "showlist", "magic": "SHOWLIST", "rows": rows}, open(sys.argv[1], "w"), ensure_ascii=False)
+PY
+"$tool" build "$work/night.sml" < "$work/list.json"; expect "build show list" 0 $?
+"$tool" check "$work/night.sml" > "$work/out"; expect "check show list" 0 $?
+grep -q ": ok" "$work/out" || { echo "FAIL: show list check prints ok"; failures=$((failures + 1)); }
+"$tool" dump "$work/night.sml" > "$work/list-dump.json"; expect "dump show list" 0 $?
+python3 - "$work/list.json" "$work/list-dump.json" <<'PY' || failures=$((failures + 1))
+import json, sys
+a, b = (json.load(open(p)) for p in sys.argv[1:3])
+if a != b:
+    print("FAIL: show list JSON does not round-trip"); sys.exit(1)
+PY
+head -c 40 "$work/night.sml" > "$work/cut.sml"
+"$tool" check "$work/cut.sml" > "$work/out"; expect "check damaged show list" 1 $?
+grep -q "error:" "$work/out" || { echo "FAIL: damaged show list not explained"; failures=$((failures + 1)); }
+
 if [ $failures -ne 0 ]; then echo "$failures failed"; exit 1; fi
 echo "tavir-file command line: all checks passed"

@@ -20,6 +20,7 @@
 #include "console/ui/main/window_animation.h"
 #include "console/ui/main/window_images.h"
 #include "console/ui/main/window_scroller.h"
+#include "console/ui/showlist/show_list_window.h"
 #include "ui_common/qt_operator_port.h"
 #include "ui_common/qt_text.h"
 
@@ -85,6 +86,8 @@ CVxUSBDMXDlg::CVxUSBDMXDlg(std::filesystem::path programFolder, DmxDevice& devic
   ShowSkin(SkinFromSetting(skinName.toUpper()));
 
   console_->Start();
+  // Made at start-up and afterwards only shown and hidden; it reopens the last show list.
+  showListWindow_ = new CDialogMusicLightCtr(console_->showList(), this);
   {
     // The boxes show what was read; their handlers, which write the settings, are for the operator.
     const QSignalBlocker blockLoop(loop_);
@@ -112,6 +115,8 @@ CVxUSBDMXDlg::~CVxUSBDMXDlg() {
   qApp->removeEventFilter(this);
   statusTimer_->stop();
   console_->Shutdown();
+  // The show list dialog lets go of the console's show list before the console goes.
+  delete showListWindow_;
 }
 
 void CVxUSBDMXDlg::SetResizableMode() {

@@ -20,6 +20,7 @@ class QTimer;
 namespace tavir {
 
 class BoxDialogs;
+class CDialogMusicLightCtr;
 class FaderPanel;
 class SceneGridView;
 class WindowAnimation;
@@ -45,6 +46,7 @@ class CVxUSBDMXDlg : public QMainWindow, private ConsoleEvents, private ProgramF
   Console& console() { return *console_; }
   FaderPanel* faderPanel() const { return faderPanel_; }
   SceneGridView* grid() const { return grid_; }
+  CDialogMusicLightCtr* showListWindow() const { return showListWindow_; }
   WindowAnimation& animation() const { return *animation_; }
   WindowScroller* scroller() const { return scroller_; }
   BoxDialogs& boxDialogs() const { return *boxDialogs_; }
@@ -122,6 +124,7 @@ class CVxUSBDMXDlg : public QMainWindow, private ConsoleEvents, private ProgramF
   QPushButton* open_ = nullptr;
   QPushButton* save_ = nullptr;
   QPushButton* showList_ = nullptr;
+  CDialogMusicLightCtr* showListWindow_ = nullptr;
   QComboBox* holdList_ = nullptr;
   QComboBox* fadeList_ = nullptr;
   QCheckBox* fadersEditScene_ = nullptr;

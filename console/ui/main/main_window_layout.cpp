@@ -20,6 +20,7 @@
 #include "console/ui/main/scene_grid_view.h"
 #include "console/ui/main/tool_windows.h"
 #include "console/ui/main/window_images.h"
+#include "console/ui/showlist/show_list_window.h"
 #include "ui_common/qt_text.h"
 
 namespace tavir {
@@ -74,8 +75,13 @@ QWidget* CVxUSBDMXDlg::BuildTopRow() {
   auto* visualiser = Button(QStringLiteral(" 3D模拟"), ButtonImage::Visualiser);
   connect(visualiser, &QPushButton::clicked, this, [this] { console_->visualiser().ToggleFeed(); });
   layout->addWidget(visualiser);
-  // The show list window is not built yet.
-  showList_ = Button(QStringLiteral("播控列表"), ButtonImage::ShowList, false);
+  // Shows the show list, which the window builds once the console has started.
+  showList_ = Button(QStringLiteral("播控列表"), ButtonImage::ShowList);
+  connect(showList_, &QPushButton::clicked, this, [this] {
+    showListWindow_->show();
+    showListWindow_->raise();
+    showListWindow_->activateWindow();
+  });
   layout->addWidget(showList_);
   auto* wireless = Button(QStringLiteral("无线设置"), ButtonImage::Wireless);
   connect(wireless, &QPushButton::clicked, boxDialogs_, &BoxDialogs::Wireless);

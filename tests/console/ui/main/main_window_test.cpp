@@ -16,6 +16,7 @@
 #include "console/core/show/scene_time.h"
 #include "console/ui/main/fader_panel.h"
 #include "console/ui/main/scene_grid_view.h"
+#include "console/ui/showlist/show_list_window.h"
 #include "tests/console/ui/support/main_window_fixture.h"
 
 namespace tavir {
@@ -199,30 +200,18 @@ TEST_F(MainWindowTest, CMinimisesTheWindow) {
   EXPECT_TRUE(console().status().windowMinimised) << "the status poll knows the window is minimised";
 }
 
-TEST_F(MainWindowTest, WDoesNothingWhileTheShowListIsNotThere) {
+TEST_F(MainWindowTest, WShowsTheShowListAsItsButtonDoes) {
   QAbstractButton* showList = ButtonWithText(QStringLiteral("播控列表"));
   ASSERT_NE(showList, nullptr);
-  ASSERT_FALSE(showList->isEnabled());
-  const Qt::WindowStates state = window->windowState();
-  const auto before = QApplication::topLevelWidgets().size();
-  Key(Qt::Key_W);
-  QCoreApplication::processEvents();
-  EXPECT_EQ(window->windowState(), state);
-  EXPECT_TRUE(window->isVisible());
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-  int visibleWindows = 0;
-  for (QWidget* widget : QApplication::topLevelWidgets()) visibleWindows += widget->isVisible() ? 1 : 0;
-  EXPECT_EQ(visibleWindows, 1) << "no window opened";
-  EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
-  EXPECT_TRUE(port.Events().empty());
-
-  // W stands for the button: once the button works, so does the key.
+  ASSERT_TRUE(showList->isEnabled());
+  ASSERT_FALSE(window->showListWindow()->isVisible()) << "made at start-up, shown on demand";
   int clicks = 0;
   QObject::connect(showList, &QAbstractButton::clicked, window.get(), [&clicks] { ++clicks; });
-  showList->setEnabled(true);
   Key(Qt::Key_W);
-  EXPECT_EQ(clicks, 1);
-  showList->setEnabled(false);
+  EXPECT_EQ(clicks, 1) << "W stands for the button";
+  EXPECT_TRUE(window->showListWindow()->isVisible());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(port.Events().empty());
 }
 
 TEST_F(MainWindowTest, OpeningAProgramShowsTheFirstUniverseOnTheListAndTheFaders) {
