@@ -111,7 +111,9 @@ BoxServer::BoxServer(ServerOptions options, int listenFd, int wakeFd, std::FILE*
       box_(options_.identity, options_.pattern),
       listenFd_(listenFd),
       wakeFd_(wakeFd),
-      dump_(dump) {}
+      dump_(dump) {
+  box_.SetFaults(options_.faults);
+}
 
 BoxServer::~BoxServer() {
   Stop();

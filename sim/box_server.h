@@ -30,6 +30,7 @@ struct ServerOptions {
   std::chrono::microseconds reportInterval{1000};
   std::chrono::milliseconds inputFramePeriod{25};
   std::filesystem::path dumpPath;  // empty: no dump
+  BoxFaults faults;
 };
 
 // Called on the server's thread for every report a host wrote, with its arrival time in

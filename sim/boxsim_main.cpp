@@ -45,6 +45,9 @@ Options:
   --report-interval-us N  the box takes one report every N microseconds, like a USB endpoint
                           (default 1000)
   --input-frame-ms N      time from one input frame to the next (default 25)
+  --fault F               answer like a faulty box (repeat for several):
+                            wireless-sum  wireless parameter replies (0x69) carry a wrong sum byte
+                            clock-tag     clock replies (0xAB) lack their "RTC" tag
   --duration SECONDS      unplug and exit after this many seconds (default: run until signalled)
   --help                  show this text
 )";
@@ -105,6 +108,14 @@ int main(int argc, char** argv) {
     } else if (arg == "--input-frame-ms") {
       if (!ParseUnsigned(value, number) || number == 0 || number > 10'000) return Fail("bad --input-frame-ms");
       options.inputFramePeriod = std::chrono::milliseconds(number);
+    } else if (arg == "--fault") {
+      if (value == "wireless-sum") {
+        options.faults.badWirelessSum = true;
+      } else if (value == "clock-tag") {
+        options.faults.clockWithoutTag = true;
+      } else {
+        return Fail("unknown fault: " + value);
+      }
     } else if (arg == "--duration") {
       char* end = nullptr;
       duration = std::strtod(value.c_str(), &end);

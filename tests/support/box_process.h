@@ -94,11 +94,19 @@ struct DumpSlice {
   int count = 0;
 };
 
+// One command report the box received (anything but a DMX slice): its command byte and the
+// payload from report byte 4, as the host wrote it.
+struct DumpCommand {
+  std::uint8_t command = 0;
+  std::vector<std::uint8_t> payload;
+};
+
 struct DumpView {
   std::size_t lines = 0;
   bool wellFormed = true;
   std::vector<std::uint8_t> commands;  // every report's command byte, in order
   std::vector<DumpSlice> slices;
+  std::vector<DumpCommand> hardCommands;  // in order
   std::array<std::uint8_t, 1024> universes{};
 };
 
@@ -126,7 +134,10 @@ inline DumpView ReadDump(const std::filesystem::path& path) {
     ++view.lines;
     const auto command = static_cast<std::uint8_t>(r[1] ^ r[2] ^ r[3]);
     view.commands.push_back(command);
-    if (command != 0xD0 && command != 0x51) continue;
+    if (command != 0xD0 && command != 0x51) {
+      view.hardCommands.push_back({command, std::vector<std::uint8_t>(r.begin() + 4, r.end())});
+      continue;
+    }
     const int mask = r[2] | r[3] << 8;
     auto unswap = [](std::uint8_t b) { return ((b >> 4) | (b << 4)) & 0xFF; };
     const int offset = ((unswap(r[4]) | unswap(r[5]) << 8) ^ mask) & 0xFFFF;
