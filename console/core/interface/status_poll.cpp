@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "common/ansi_codec.h"
 #include "console/core/interface/box_identity_strings.h"
 
 namespace tavir {
@@ -58,16 +59,14 @@ void StatusPoll::Tick(bool windowMinimised) {
   const bool connected = device_.GetUsbStatus() == 1;
   status_.usbConnected.store(connected);
   status_.windowMinimised.store(windowMinimised);
-  const bool artNet = status_.artNetConnected.load();
-  // A network box that appears or goes while no USB box is present changes the device as well.
-  const bool artNetChanged = !connected && artNet != previousArtNet_;
-  if (connected == previousConnected_ && shownOnce_ && !artNetChanged) return;
+  // Only a USB plug or unplug (and the first tick) identifies again: a network box found later shows
+  // itself through the network engine.
+  if (connected == previousConnected_ && shownOnce_) return;
   shownOnce_ = true;
   previousConnected_ = connected;
-  previousArtNet_ = artNet;
   if (connected) {
     Identify();
-  } else if (artNet) {
+  } else if (status_.artNetConnected.load()) {
     ShowStatus(kArtNetConnected);
     show_.universeCount.store(2);
     ShowIcon(true);
@@ -81,7 +80,8 @@ void StatusPoll::Tick(bool windowMinimised) {
 
 void StatusPoll::Identify() {
   BoxIdentity box;
-  box.product = ReadIdentityString(device_, hard_command::kProductString);
+  // The box's strings are GBK bytes; the model prefixes are ASCII, so either form decides the model.
+  box.product = AnsiToUtf8(ReadIdentityString(device_, hard_command::kProductString));
   if (UniversesOfModel(box.product) == 2) {
     show_.universeCount.store(2);
     std::array<std::uint8_t, kHardCommandBufferSize> unused{};
@@ -92,10 +92,11 @@ void StatusPoll::Identify() {
   status_.knownModel.store(IsKnownModel(box.product));
   std::array<std::uint8_t, kHardCommandBufferSize> unused{};
   box.version = device_.HardCommand(unused.data(), 0, hard_command::kVersion);
-  box.serial = ReadIdentityString(device_, hard_command::kSerialString);
+  const std::string serial = ReadIdentityString(device_, hard_command::kSerialString);
+  box.serial = AnsiToUtf8(serial);
   const std::string text = StatusText(box, wallClock_());
   ShowIcon(true);
-  if (box.serial.size() >= kShortestShownSerial) ShowStatus(text);
+  if (serial.size() >= kShortestShownSerial) ShowStatus(text);
 }
 
 }  // namespace tavir

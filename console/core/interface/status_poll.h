@@ -56,7 +56,6 @@ class StatusPoll {
   bool firstTickDone_ = false;
   bool shownOnce_ = false;
   bool previousConnected_ = false;
-  bool previousArtNet_ = false;
   std::string statusText_;
   bool iconConnected_ = false;
 };

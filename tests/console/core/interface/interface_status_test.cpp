@@ -93,13 +93,53 @@ TEST(StatusPoll, ShortSerialKeepsTheStatusTextButTheIconChanges) {
 
 TEST(StatusPoll, ANetworkBoxCountsAsAKnownTwoUniverseDevice) {
   PollRig rig;
-  rig.poll.Tick(false);
   rig.status.artNetConnected = true;
   rig.poll.Tick(false);
   EXPECT_EQ(rig.poll.statusText(), "Art-Net设备已连接!");
   EXPECT_TRUE(rig.status.knownModel.load());
   EXPECT_EQ(rig.show->universeCount.load(), 2);
   EXPECT_TRUE(rig.poll.iconConnected());
+
+  // Unplugging a USB box later shows the network box again.
+  rig.device.SetConnected(true);
+  rig.device.SetIdentity("Vx-USBDMX512", "SN0001", 0x0102);
+  rig.poll.Tick(false);
+  EXPECT_EQ(rig.show->universeCount.load(), 1);
+  rig.device.SetConnected(false);
+  rig.poll.Tick(false);
+  EXPECT_EQ(rig.poll.statusText(), "Art-Net设备已连接!");
+  EXPECT_EQ(rig.show->universeCount.load(), 2);
+}
+
+TEST(StatusPoll, ANetworkBoxAppearingWithoutAUsbBoxDoesNotIdentifyAgain) {
+  for (const bool usbBox : {false, true}) {
+    PollRig rig;
+    rig.device.SetConnected(usbBox);
+    rig.device.SetIdentity("HALDOR-512", "SN0001", 0x0102);
+    rig.poll.Tick(false);
+    const std::string shown = rig.poll.statusText();
+    const std::size_t commands = rig.device.Commands().size();
+    rig.status.artNetConnected = true;  // the network engine found a box meanwhile
+    rig.poll.Tick(false);
+    rig.status.artNetConnected = false;
+    rig.poll.Tick(false);
+    EXPECT_EQ(rig.device.Commands().size(), commands) << "USB box " << usbBox;
+    EXPECT_EQ(rig.poll.statusText(), shown) << "USB box " << usbBox;
+    EXPECT_EQ(rig.show->universeCount.load(), 1) << "USB box " << usbBox;
+    EXPECT_EQ(rig.status.knownModel.load(), usbBox) << "USB box " << usbBox;
+  }
+}
+
+TEST(StatusPoll, TheBoxsStringsAreDecodedFromGbk) {
+  PollRig rig;
+  rig.device.SetConnected(true);
+  // "HALDOR-1024T 灯光" and the serial "序列号001234", as GBK bytes.
+  rig.device.SetIdentity("HALDOR-1024T \xB5\xC6\xB9\xE2", "\xD0\xF2\xC1\xD0\xBA\xC5" "001234", 0x0102);
+  rig.poll.Tick(false);
+  EXPECT_EQ(rig.poll.statusText(),
+            "型号:HALDOR-1024T 灯光 V1.2\r\nSN:序列号001234\r\n (" + LocalTime(kSeen) + ")");
+  EXPECT_EQ(rig.show->universeCount.load(), 2);
+  EXPECT_TRUE(rig.status.knownModel.load());
 }
 
 TEST(StatusPoll, KnownModelGatesTheOutputPump) {
