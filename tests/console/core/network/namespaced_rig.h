@@ -4,27 +4,11 @@
 #include <thread>
 
 #include "console/core/network/net_engine.h"
-#include "console/core/network/udp_net_transport.h"
 #include "console/core/playback/periodic_clock.h"
-#include "tests/console/core/network/net_namespaces.h"
+#include "tests/console/core/network/namespaced_transport.h"
 #include "tests/console/core/support/engine_rig.h"
 
 namespace tavir::testing {
-
-// Opens the engine's real UDP sockets inside a network namespace.
-class NamespacedTransport : public NetTransport {
- public:
-  explicit NamespacedTransport(std::string name) : name_(std::move(name)) {}
-  NetSockets Open(const NetAdapter& adapter) override {
-    NetSockets sockets;
-    NetNamespaces::RunIn(name_, [&] { sockets = real_.Open(adapter); });
-    return sockets;
-  }
-
- private:
-  std::string name_;
-  UdpNetTransport real_;
-};
 
 // The console's network engine on its own thread and real sockets in namespace A, on the adapter
 // there, with the playback rig's show, status and recording box.

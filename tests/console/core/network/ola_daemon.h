@@ -74,6 +74,8 @@ class OlaDaemon {
   OlaDaemon& operator=(const OlaDaemon&) = delete;
 
   bool started() const { return pid_ > 0; }
+  // olad's own process: `ip netns exec` and setpriv both exec into it.
+  pid_t pid() const { return pid_; }
   std::string Log() const {
     std::ifstream in(config_.path() / "olad.log");
     return {std::istreambuf_iterator<char>(in), {}};
