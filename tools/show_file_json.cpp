@@ -97,6 +97,7 @@ std::string FileKindOf(const std::filesystem::path& path) {
   if (extension == ".ltr") return "venue";
   if (extension == ".sub") return "group";
   if (extension == ".sml") return "showlist";
+  if (extension == ".mon" || extension == ".wek") return "timers";
   return {};
 }
 

@@ -19,6 +19,7 @@
 #include "tools/fixture_file_json.h"
 #include "tools/show_file_json.h"
 #include "tools/show_list_json.h"
+#include "tools/timer_list_json.h"
 #include "tools/venue_file_json.h"
 
 namespace {
@@ -37,9 +38,9 @@ constexpr const char* kUsage =
     "usage: tavir-file COMMAND FILE\n"
     "\n"
     "  dump FILE      print a program (.shw), scene (.dmx), fixture library (.trt), venue (.ltr),\n"
-    "                 channel group (.sub) or show list (.sml) as JSON\n"
+    "                 channel group (.sub), show list (.sml) or timer list (.mon, .wek) as JSON\n"
     "  build OUT      read such JSON on standard input and write OUT (.shw, .dmx, .trt, .ltr, .sub,\n"
-    "                 .sml)\n"
+    "                 .sml, .mon, .wek)\n"
     "  check FILE     exit 0 when FILE is sound, else print what is wrong and exit 1\n"
     "  summary FILE   print the format, universes, step count and running time of a program\n"
     "\n"
@@ -63,7 +64,10 @@ constexpr const char* kUsage =
     "Group JSON:   {\"groupLevel\":200,\"groupSelection\":[512 ticks, 0 or 1]}\n"
     "Show list JSON: {\"kind\":\"showlist\",\"magic\":\"SHOWLIST\",\"rows\":[20 rows of\n"
     "   {\"row\":1,\"programName\":\"\",\"timerText\":\"\",\"songName\":\"\",\"songLength\":\"\",\"songPath\":\"\"}]}\n"
-    "   (program names without folder or \".shw\", looked up in TR-Chases/)\n";
+    "   (program names without folder or \".shw\", looked up in TR-Chases/)\n"
+    "Timer list JSON: {\"kind\":\"timers\",\"list\":\"month-date\",\"entries\":[\n"
+    "   {\"number\":1,\"day\":2,\"time\":\"08:30:00\",\"command\":1,\"program\":12,\"fileType\":\"*.SHW\",\n"
+    "    \"remark\":\"\"}]} (\"list\" \"weekday\" with day 0; at most 255 entries)\n";
 
 // What the tool does with each kind of file, chosen by the file's extension.
 struct FileKind {
@@ -80,6 +84,7 @@ constexpr FileKind kFileKinds[] = {
     {"venue", tavir::VenueToJson, tavir::VenueFromJson, tavir::CheckVenue},
     {"group", tavir::GroupToJson, tavir::GroupFromJson, tavir::CheckGroup},
     {"showlist", tavir::ShowListToJson, tavir::ShowListFromJson, tavir::CheckShowList},
+    {"timers", tavir::TimerListToJson, tavir::TimerListFromJson, tavir::CheckTimerList},
 };
 
 int Fail(const std::string& what) {
@@ -98,7 +103,7 @@ Result<const FileKind*> KindOf(const std::string& path) {
   for (const FileKind& kind : kFileKinds) {
     if (name == kind.name) return &kind;
   }
-  return Error{path + ": unknown file kind (expected .shw, .dmx, .trt, .ltr, .sub or .sml)"};
+  return Error{path + ": unknown file kind (expected .shw, .dmx, .trt, .ltr, .sub, .sml, .mon or .wek)"};
 }
 
 int Dump(const std::string& path) {

@@ -104,5 +104,29 @@ head -c 40 "$work/night.sml" > "$work/cut.sml"
 "$tool" check "$work/cut.sml" > "$work/out"; expect "check damaged show list" 1 $?
 grep -q "error:" "$work/out" || { echo "FAIL: damaged show list not explained"; failures=$((failures + 1)); }
 
+# Timer lists (.mon, .wek): the example of two entries with a one-letter remark and an empty one.
+cat > "$work/timers.json" <<'JSON'
+{"kind":"timers","list":"weekday","entries":[
+ {"number":1,"day":0,"time":"08:30:00","command":1,"commandText":"1-播放","program":1,"fileType":"*.SHW","remark":"A"},
+ {"number":2,"day":0,"time":"20:00:00","command":10,"commandText":"10-黑场","program":12,"fileType":"*.DRD","remark":""}]}
+JSON
+"$tool" build "$work/Week-01.wek" < "$work/timers.json"; expect "build timer list" 0 $?
+[ "$(stat -c %s "$work/Week-01.wek")" = 51 ] || { echo "FAIL: timer list size"; failures=$((failures + 1)); }
+"$tool" check "$work/Week-01.wek" > "$work/out"; expect "check timer list" 0 $?
+grep -q ": ok" "$work/out" || { echo "FAIL: timer list check prints ok"; failures=$((failures + 1)); }
+"$tool" dump "$work/Week-01.wek" > "$work/timers-dump.json"; expect "dump timer list" 0 $?
+python3 - "$work/timers.json" "$work/timers-dump.json" <<'PY' || failures=$((failures + 1))
+import json, sys
+a, b = (json.load(open(p)) for p in sys.argv[1:3])
+if a != b:
+    print("FAIL: timer list JSON does not round-trip"); sys.exit(1)
+PY
+"$tool" build "$work/copy.mon" < "$work/timers-dump.json" 2> "$work/err"; expect "weekday JSON into .mon" 0 $?
+cmp -s "$work/Week-01.wek" "$work/copy.mon" || { echo "FAIL: timer list rebuilt differently"; failures=$((failures + 1)); }
+head -c 45 "$work/Week-01.wek" > "$work/cut.wek"
+"$tool" check "$work/cut.wek" > "$work/out"; expect "check damaged timer list" 1 $?
+grep -q "error:" "$work/out" || { echo "FAIL: damaged timer list not explained"; failures=$((failures + 1)); }
+"$tool" dump "$work/cut.wek" 2>/dev/null; expect "dump damaged timer list" 1 $?
+
 if [ $failures -ne 0 ]; then echo "$failures failed"; exit 1; fi
 echo "tavir-file command line: all checks passed"
