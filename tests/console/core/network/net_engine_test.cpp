@@ -5,13 +5,13 @@
 #include "console/core/network/art_net_packets.h"
 #include "console/core/network/tavir_net_packets.h"
 #include "tests/console/core/network/fake_net_transport.h"
-#include "tests/console/core/support/engine_rig.h"
+#include "tests/console/core/network/kept_show.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavir {
 namespace {
 
-using testing::EngineRig;
+using testing::KeptShowRig;
 using testing::FakeNetSocket;
 using testing::FakeNetTransport;
 
@@ -21,7 +21,7 @@ constexpr std::uint32_t kDestination = 0x0A000063;  // 10.0.0.99
 
 // The engine on fake sockets and the playback rig's hand-driven clock; the test thread runs the
 // engine's steps.
-struct NetRig : EngineRig {
+struct NetRig : KeptShowRig {
   NetSettings settings;
   FakeNetTransport transport;
   NetEngine net{settings, NetEngineLinks{*show, modes, status, device, engine}, transport, clock};

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/console/core/network/fake_net_transport.h"
-#include "tests/console/core/support/engine_rig.h"
+#include "tests/console/core/network/kept_show.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavir {
 namespace {
 
-struct SetupRig : testing::EngineRig {
+struct SetupRig : testing::KeptShowRig {
   testing::TempDir dir;
   ProfileFile file{dir / "Setting.ini"};
   NetSettings settings;

@@ -30,7 +30,7 @@ struct TestScene {
 // The console's playback parts on a hand-driven clock and a recording device. The test thread plays
 // the worker: RunWorker calls the engine while playing and otherwise waits, advancing the clock.
 struct EngineRig {
-  std::unique_ptr<ShowData> show = std::make_unique<ShowData>();
+  std::unique_ptr<ShowData> show;
   ConsoleModes modes;
   InterfaceStatus status;
   ScriptedOperator port;
@@ -42,7 +42,9 @@ struct EngineRig {
   PlaybackEngine engine{*show, modes, status, editor, pump, fade, clock, port};
   RecordingEvents events;
 
-  EngineRig() {
+  EngineRig() : EngineRig(std::make_unique<ShowData>()) {}
+  // On a show made elsewhere (a suite may keep one, as a new show is 64 MB to allocate and zero).
+  explicit EngineRig(std::unique_ptr<ShowData> given) : show(std::move(given)) {
     status.knownModel = true;
     show->universeCount = 2;
     device.timeSource = [this] { return clock.now(); };
