@@ -1,6 +1,9 @@
 // tavir-file: inspect, check and build the console's show files and fixture libraries from the
 // command line.
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +18,8 @@
 
 #include "common/drd/drd_reader.h"
 #include "common/file_io.h"
+#include "console/core/recording/program_render.h"
+#include "console/core/recording/rec_play_time.h"
 #include "tools/recording_file_json.h"
 #include "tools/fixture_file_json.h"
 #include "tools/show_file_json.h"
@@ -48,6 +53,13 @@ constexpr const char* kUsage =
     "  dump FILE.drd [--frame N]  the header as JSON, with --frame also frame N's levels\n"
     "  check FILE.drd             decode every frame; exit 0 when sound\n"
     "  repair FILE.drd            cut a recording that never finished back to its last checkpoint\n"
+    "  render PROGRAM.shw OUT.drd [--rate 40] [--new-format] [--loops 1]\n"
+    "                             play the program through the console's playback engine on a\n"
+    "                             simulated clock and record what it sends into OUT.drd, as a live\n"
+    "                             recording would, far faster than real time. --rate: frames per\n"
+    "                             second (1, 2, 10, 20, 25, 40 or 50); --new-format: with the frame\n"
+    "                             table; --loops: passes through the program (1..10000), each with\n"
+    "                             its last scene's hold\n"
     "\n"
     "Program JSON: {\"kind\":\"program\",\"magic\":\"TAVIR-10\",\"universes\":2,\"steps\":[\n"
     "  {\"number\":1,\"hold\":100,\"fade\":50,\"levels\":[[512 levels],[512 levels]]}]}\n"
@@ -199,12 +211,60 @@ int RecordingCommand(std::string_view command, const std::string& path, std::spa
   return Usage("unknown command '" + std::string(command) + "' for a recording");
 }
 
+// A whole number in [low, high] from an option's value.
+std::optional<int> OptionNumber(const char* text, int low, int high) {
+  char* end = nullptr;
+  errno = 0;
+  const long n = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || errno != 0 || n < low || n > high) return std::nullopt;
+  return static_cast<int>(n);
+}
+
+int Render(std::span<char* const> args) {
+  if (args.size() < 2) return Usage("render needs a program and an output file");
+  const std::filesystem::path program = args[0];
+  const std::filesystem::path out = args[1];
+  if (out.extension() != ".drd") return Usage("the output of render must be a .drd file");
+  tavir::RenderOptions options;
+  for (std::size_t i = 2; i < args.size(); ++i) {
+    const std::string_view option = args[i];
+    if (option == "--new-format") {
+      options.newFormat = true;
+      continue;
+    }
+    if (option != "--rate" && option != "--loops") return Usage("unknown option '" + std::string(option) + "'");
+    if (i + 1 == args.size()) return Usage(std::string(option) + " needs a number");
+    const auto n = OptionNumber(args[++i], 1, tavir::kMaxRenderLoops);
+    if (!n) return Usage(std::string(option) + " needs a whole number, got '" + args[i] + "'");
+    (option == "--rate" ? options.frameRate : options.loops) = *n;
+  }
+  if (std::find(tavir::kRecordFrameRates.begin(), tavir::kRecordFrameRates.end(), options.frameRate) ==
+      tavir::kRecordFrameRates.end())
+    return Usage("--rate must be 1, 2, 10, 20, 25, 40 or 50");
+  const auto started = std::chrono::steady_clock::now();
+  auto rendered = tavir::RenderProgramFile(program, out, options);
+  if (!rendered.ok()) return Fail(rendered.error().message);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const tavir::RenderSummary& summary = rendered.value();
+  if (summary.capacityReached) {
+    std::cerr << "tavir-file: warning: " << out.string() << " is full (" << summary.frames
+              << " frames); the show is cut at " << tavir::FormatPlayTime(summary.showMs) << "\n";
+  }
+  std::cout << out.string() << ": " << summary.frames << " frames of " << summary.universes << " universe"
+            << (summary.universes == 1 ? "" : "s") << " at " << 1000 / summary.framePeriodMs << " frames/s, "
+            << tavir::FormatPlayTime(summary.showMs) << " of show rendered in " << seconds << " s\n";
+  return kExitOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
     std::cout << kUsage;
     return kExitOk;
+  }
+  if (argc >= 2 && std::string_view(argv[1]) == "render") {
+    return Render(std::span<char* const>(argv + 2, static_cast<std::size_t>(argc - 2)));
   }
   if (argc >= 3 && IsRecording(argv[2])) {
     return RecordingCommand(argv[1], argv[2], std::span<char* const>(argv + 3, static_cast<std::size_t>(argc - 3)));

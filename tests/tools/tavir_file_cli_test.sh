@@ -48,6 +48,41 @@ printf 'not json' | "$tool" build "$work/x.shw"; expect "build from bad JSON" 1 
 "$tool" 2>/dev/null; expect "no arguments" 2 $?
 "$tool" --help | grep -q "usage"; expect "help" 0 $?
 
+# Rendering a program into a recorded program: the show is a 1 s cut scene, then a 4 s fade (255
+# steps of 16 ms) held 2.5 s; each hold ends 2 ms early on the engine's hold timer.
+"$tool" render "$work/show.shw" "$work/show.drd" --rate 10 --loops 2 --new-format > "$work/out"; expect "render" 0 $?
+grep -q "152 frames of 2 universes at 10 frames/s" "$work/out" || { echo "FAIL: render summary"; cat "$work/out"; failures=$((failures + 1)); }
+"$tool" check "$work/show.drd" > /dev/null; expect "check rendered" 0 $?
+"$tool" dump "$work/show.drd" --frame 151 > "$work/render.json"; expect "dump rendered" 0 $?
+python3 - "$work/render.json" "$work/dump.json" <<'PY' || failures=$((failures + 1))
+import json, sys
+r, p = (json.load(open(f)) for f in sys.argv[1:3])
+if (r["frames"], r["framePeriodMs"], r["format"]) != (152, 100, "new"):
+    print("FAIL: rendered header", r["frames"], r["framePeriodMs"], r["format"]); sys.exit(1)
+if r["levels"] != p["steps"][1]["levels"]:
+    print("FAIL: the last rendered frame is not the held second scene"); sys.exit(1)
+PY
+"$tool" render "$work/show.shw" "$work/first.drd" > /dev/null; expect "render with defaults" 0 $?
+"$tool" dump "$work/first.drd" --frame 0 | python3 -c "
+import json, sys
+r = json.load(sys.stdin); p = json.load(open(sys.argv[1]))
+sys.exit(0 if (r['frames'], r['framePeriodMs'], r['levels']) == (304, 25, p['steps'][0]['levels']) else 1)" "$work/dump.json"
+expect "render at 40 frames/s from the first scene" 0 $?
+cp "$work/first.drd" "$work/keep.drd"
+"$tool" render "$work/cut.shw" "$work/keep.drd" 2> "$work/err"; expect "render damaged program" 1 $?
+grep -q "damaged" "$work/err" || { echo "FAIL: render of a damaged program not explained"; failures=$((failures + 1)); }
+cmp -s "$work/first.drd" "$work/keep.drd" || { echo "FAIL: failed render touched the output"; failures=$((failures + 1)); }
+"$tool" render "$work/missing.shw" "$work/x.drd" 2>/dev/null; expect "render missing program" 1 $?
+"$tool" render "$work/show.shw" "$work/no/such/x.drd" 2> "$work/err"; expect "render into a missing folder" 1 $?
+grep -q "cannot create" "$work/err" || { echo "FAIL: unwritable render output not explained"; failures=$((failures + 1)); }
+"$tool" render "$work/show.shw" "$work/x.shw" 2>/dev/null; expect "render into a non-.drd" 2 $?
+"$tool" render "$work/show.shw" "$work/x.drd" --rate 33 2>/dev/null; expect "render at a rate not offered" 2 $?
+"$tool" render "$work/show.shw" "$work/x.drd" --loops 0 2>/dev/null; expect "render no loops" 2 $?
+"$tool" render "$work/show.shw" "$work/x.drd" --loops 2x 2>/dev/null; expect "render bad loops" 2 $?
+"$tool" render "$work/show.shw" "$work/x.drd" --fast 2>/dev/null; expect "render unknown option" 2 $?
+"$tool" render "$work/show.shw" 2>/dev/null; expect "render without output" 2 $?
+ls -A "$work" | grep -q "render-" && { echo "FAIL: a temporary render file was left"; failures=$((failures + 1)); }
+
 # Fixture libraries (.trt): JSON with the record's fields, texts in UTF-8.
 python3 - "$work/fixture.json" <<'PY'
 import json, sys
