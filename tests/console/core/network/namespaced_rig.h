@@ -11,15 +11,18 @@
 namespace tavir::testing {
 
 // The console's network engine on its own thread and real sockets in namespace A, on the adapter
-// there, with the playback rig's show, status and recording box.
+// there, with the playback rig's show and status; what it passes to the USB box goes to the rig's
+// recording box unless another is given.
 struct NamespacedEngineRig : EngineRig {
   NetNamespaces spaces;
   NetSettings settings;
   NamespacedTransport transport{spaces.nameA()};
   WakeablePacer pacer;
-  NetEngine net{settings, NetEngineLinks{*show, modes, status, device, engine}, transport, pacer};
+  DmxDevice& box;
+  NetEngine net{settings, NetEngineLinks{*show, modes, status, box, engine}, transport, pacer};
 
-  explicit NamespacedEngineRig(int subnet) : spaces(subnet) {
+  explicit NamespacedEngineRig(int subnet, DmxDevice* otherBox = nullptr)
+      : spaces(subnet), box(otherBox != nullptr ? *otherBox : device) {
     settings.adapterList = {
         MakeAdapter(NetNamespaces::AddressA(subnet), NetNamespaces::kNetmask, spaces.vethA())};
     settings.selectedAdapter = 0;

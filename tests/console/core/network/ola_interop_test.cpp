@@ -1,13 +1,15 @@
 // The engine against OLA's olad, an independent Art-Net implementation, between two network
-// namespaces: our ArtDmx reaches an OLA universe, OLA's output reaches our engine and the box,
-// and OLA lists our poll reply as a node.
+// namespaces: our ArtDmx reaches an OLA universe, OLA's output reaches our engine and, through the
+// driver library, a tavir-boxsim process as the USB box, and OLA lists our poll reply as a node.
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
+#include "console/core/output/usb/vxusbdmx_device.h"
 #include "tests/console/core/network/namespaced_rig.h"
 #include "tests/console/core/network/ola_daemon.h"
+#include "tests/support/box_process.h"
 
 namespace tavir {
 namespace {
@@ -21,11 +23,21 @@ constexpr int kSubnet = 3;
 
 class OlaInterop : public ::testing::Test {
  protected:
-  NamespacedEngineRig rig{kSubnet};
+  // The USB box: a simulated box reached through the driver library, dumping every report it takes.
+  testing::TempDir boxFolder;
+  testing::BoxProcess boxProcess{TAVIR_BOXSIM_PATH,
+                                 {"--socket-dir", boxFolder.path().string(), "--name", "box1",
+                                  "--dump-reports", (boxFolder / "reports.txt").string()}};
+  VxUsbDmxDevice box;
+  NamespacedEngineRig rig{kSubnet, &box};
   std::unique_ptr<OlaDaemon> ola;
 
   void SetUp() override {
     ASSERT_TRUE(rig.spaces.error().empty()) << testing::NeedsRootMessage(rig.spaces.error());
+    ASSERT_TRUE(boxProcess.running()) << TAVIR_BOXSIM_PATH;
+    ASSERT_TRUE(testing::WaitFor([&] { return std::filesystem::exists(boxFolder / "box1.sock"); }));
+    ::setenv("VXUSBDMX_SIM_DIR", boxFolder.path().c_str(), 1);
+    ASSERT_EQ(box.OpenDevice(), 1) << "the simulated box was not found";
     ola = std::make_unique<OlaDaemon>(rig.spaces.nameB(), NetNamespaces::AddressB(kSubnet));
     ASSERT_TRUE(ola->started()) << "olad (Debian package ola) could not be started";
     std::string devices;
@@ -35,6 +47,10 @@ class OlaInterop : public ::testing::Test {
         << ola->Log();
     rig.settings.destination = NetNamespaces::AddressB(kSubnet);
   }
+  void TearDown() override {
+    rig.net.Stop();
+    box.CloseDevice();
+  }
 
   // The levels OLA received in `universe`, read with its own recorder: "OLA Show", then lines of
   // "<universe> <level>,<level>,..." and delays.
@@ -42,8 +58,8 @@ class OlaInterop : public ::testing::Test {
     const auto file = ola->folder() / "show.txt";
     std::filesystem::remove(file);
     // The recorder runs past its duration while no data comes, hence the outer bound.
-    ola->Client("timeout 5 ola_recorder --record " + file.string() + " --universes " + std::to_string(universe) +
-                " --duration 2");
+    ola->Client("timeout 5 ola_recorder --record " + file.string() + " --universes " +
+                std::to_string(universe) + " --duration 2");
     std::ifstream in(file);
     std::string line, last;
     while (std::getline(in, line))
@@ -97,9 +113,17 @@ TEST_F(OlaInterop, OlaOutputReachesOurEngineAndTheBoxAndOlaListsUsAsANode) {
       << ola->Log();
   EXPECT_EQ(rig.Output(0, 0), 10);
   EXPECT_EQ(rig.Output(0, 2), 30);
-  const auto frames = rig.device.FramesOf(0);
-  ASSERT_FALSE(frames.empty());
-  EXPECT_EQ(frames.back().levels[1], 20) << "passed on to the USB box";
+  // The box's own record of the slices it was sent.
+  testing::DumpView atBox;
+  EXPECT_TRUE(testing::WaitFor([&] {
+    atBox = testing::ReadDump(boxFolder / "reports.txt");
+    return atBox.universes[0] == 10 && atBox.universes[1] == 20 && atBox.universes[2] == 30 &&
+           atBox.universes[3] == 40;
+  })) << "levels at the box: "
+      << int{atBox.universes[0]} << " " << int{atBox.universes[1]} << " " << int{atBox.universes[2]} << " "
+      << int{atBox.universes[3]};
+  EXPECT_TRUE(atBox.wellFormed);
+  EXPECT_EQ(atBox.universes[4], 0) << "only the channels OLA sent";
   EXPECT_GE(rig.net.counters().receivedArtDmxCount.load(), 1u);
 
   // OLA polls now and then; our reply names the node, which OLA lists for the universes it outputs.
