@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <limits>
 #include <string_view>
 
 #include "console/core/interface/box_dialog_gate.h"
@@ -34,13 +35,17 @@ constexpr std::uint8_t kSetCorrection = 1;
 constexpr int kClockEpochYear = 2000;
 constexpr int kLastSecond = 59;
 
-// The decimal number at the start of `text` (after spaces); 0 when there is none.
+// The decimal number at the start of `text` (after spaces); 0 when there is none, the nearest end of
+// `long` when it has too many digits.
 long LeadingNumber(std::string_view text) {
   const auto start = text.find_first_not_of(' ');
   if (start == std::string_view::npos) return 0;
   long value = 0;
   const auto [end, error] = std::from_chars(text.data() + start, text.data() + text.size(), value);
   (void)end;
+  if (error == std::errc::result_out_of_range) {
+    return text[start] == '-' ? std::numeric_limits<long>::min() : std::numeric_limits<long>::max();
+  }
   return error == std::errc() ? value : 0;
 }
 
@@ -193,7 +198,9 @@ std::optional<std::string> DeviceClock::CorrectionTyped(const std::string& text)
 }
 
 std::string DeviceClock::CorrectionStepped(const std::string& text, int steps) {
-  const long value = std::clamp<long>(LeadingNumber(text) + steps, 0, kHighestCorrection);
+  // Held to the range before the step, so a typed number at the ends of `long` cannot overflow.
+  const long value =
+      std::clamp<long>(std::clamp<long>(LeadingNumber(text), 0, kHighestCorrection) + steps, 0, kHighestCorrection);
   char out[8];
   std::snprintf(out, sizeof out, "%03ld", value);
   return out;

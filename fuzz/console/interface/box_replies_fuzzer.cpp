@@ -1,10 +1,15 @@
-// The clock and wireless replies the console reads from a box: any bytes, any length.
+// The clock and wireless replies the console reads from a box: any bytes, any length. The same bytes
+// also go through the two texts the box dialogs read from the operator: the password and the clock
+// correction.
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "console/core/interface/clock_reply.h"
+#include "console/core/interface/device_clock.h"
 #include "console/core/interface/wireless_settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -20,6 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     (void)tavir::PasswordText(s.password);
   }
-  (void)tavir::PasswordBytes(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  (void)tavir::PasswordBytes(text);
+  if (const auto replaced = tavir::DeviceClock::CorrectionTyped(text); replaced && *replaced != "150") __builtin_trap();
+  for (const int steps : {-1, 1}) {
+    const std::string stepped = tavir::DeviceClock::CorrectionStepped(text, steps);
+    if (stepped.size() != 3 || std::stoi(stepped) > 300) __builtin_trap();
+  }
   return 0;
 }

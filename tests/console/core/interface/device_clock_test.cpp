@@ -194,13 +194,21 @@ TEST(DeviceClock, CorrectionAndResetCommands) {
 TEST(DeviceClock, TheCorrectionEditKeepsTo0To300) {
   EXPECT_EQ(DeviceClock::CorrectionTyped("301"), std::optional<std::string>("150"));
   EXPECT_EQ(DeviceClock::CorrectionTyped("300"), std::nullopt);
+  EXPECT_EQ(DeviceClock::CorrectionTyped("99999999999999999999999"), std::optional<std::string>("150"));
   EXPECT_EQ(DeviceClock::CorrectionTyped("15"), std::nullopt);
   struct Case {
     const char* text;
     int steps;
     const char* result;
   };
-  const Case cases[] = {{"153", 1, "154"}, {"7", 1, "008"}, {"300", 1, "300"}, {"000", -1, "000"}, {"10", -1, "009"}};
+  const Case cases[] = {{"153", 1, "154"},
+                        {"7", 1, "008"},
+                        {"300", 1, "300"},
+                        {"000", -1, "000"},
+                        {"10", -1, "009"},
+                        {"9223372036854775807", 1, "300"},
+                        {"-9223372036854775808", -1, "000"},
+                        {"99999999999999999999999", -1, "299"}};
   for (const Case& c : cases) EXPECT_EQ(DeviceClock::CorrectionStepped(c.text, c.steps), c.result) << c.text;
 }
 
