@@ -1,5 +1,6 @@
 #include "console/ui/interface/wireless_dialog.h"
 
+#include <functional>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
@@ -133,7 +134,7 @@ QPushButton* WirelessDialog::AddButton(const char* text, void (WirelessConfig::*
   button->setAutoDefault(false);
   if (command != nullptr) {
     connect(button, &QPushButton::clicked, this, [this, command] {
-      (config_.*command)();
+      std::invoke(command, config_);
       ShowSettings();
     });
   }

@@ -1,5 +1,6 @@
 #include "console/ui/recording/player_dialog.h"
 
+#include <functional>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
@@ -84,7 +85,7 @@ PlayerDialog::PlayerDialog(RecordedPlayer& player, QWidget* parent) : QDialog(pa
   });
   auto stepped = [this](auto step) {
     return [this, step] {
-      (player_.*step)();
+      std::invoke(step, player_);
       ShowPosition();
     };
   };

@@ -1,5 +1,6 @@
 #include "console/ui/showlist/show_list_window.h"
 
+#include <functional>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -214,7 +215,7 @@ void CDialogMusicLightCtr::BuildMenus() {
 QPushButton* CDialogMusicLightCtr::AddButton(const QString& text, void (ShowList::*command)()) {
   auto* button = new QPushButton(text);
   button->setFocusPolicy(Qt::NoFocus);
-  connect(button, &QPushButton::clicked, this, [this, command] { (list_.*command)(); });
+  connect(button, &QPushButton::clicked, this, [this, command] { std::invoke(command, list_); });
   return button;
 }
 
