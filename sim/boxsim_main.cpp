@@ -1,16 +1,14 @@
 // tavir-boxsim: one simulated USB-DMX interface box, plugged in while the program runs.
 
-#include <signal.h>
-
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <string_view>
 
 #include "common/maker_identity.h"
 #include "sim/box_server.h"
+#include "sim/sim_program.h"
 
 namespace {
 
@@ -60,8 +58,7 @@ bool ParseUnsigned(std::string_view text, unsigned long& out, int base = 10) {
 }
 
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "tavir-boxsim: %s\n(see tavir-boxsim --help)\n", message.c_str());
-  return 2;
+  return tavir::sim::UsageError("tavir-boxsim", message);
 }
 
 }  // namespace
@@ -75,7 +72,8 @@ int main(int argc, char** argv) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::printf(kUsage, std::string(tavir::kBoxManufacturers[0]).c_str(),
-                  std::string(tavir::kBoxManufacturers[0]).c_str(), std::string(tavir::kBoxManufacturers[1]).c_str(),
+                  std::string(tavir::kBoxManufacturers[0]).c_str(),
+                  std::string(tavir::kBoxManufacturers[1]).c_str(),
                   std::string(tavir::kBoxManufacturers[2]).c_str());
       return 0;
     }
@@ -106,7 +104,8 @@ int main(int argc, char** argv) {
       if (!ParseUnsigned(value, number) || number > 1'000'000) return Fail("bad --report-interval-us");
       options.reportInterval = std::chrono::microseconds(number);
     } else if (arg == "--input-frame-ms") {
-      if (!ParseUnsigned(value, number) || number == 0 || number > 10'000) return Fail("bad --input-frame-ms");
+      if (!ParseUnsigned(value, number) || number == 0 || number > 10'000)
+        return Fail("bad --input-frame-ms");
       options.inputFramePeriod = std::chrono::milliseconds(number);
     } else if (arg == "--fault") {
       if (value == "wireless-sum") {
@@ -117,22 +116,16 @@ int main(int argc, char** argv) {
         return Fail("unknown fault: " + value);
       }
     } else if (arg == "--duration") {
-      char* end = nullptr;
-      duration = std::strtod(value.c_str(), &end);
-      if (end == value.c_str() || *end != '\0' || duration < 0) return Fail("bad --duration");
+      const auto seconds = ParseDuration(value);
+      if (!seconds) return Fail("bad --duration");
+      duration = *seconds;
     } else {
       return Fail("unknown option " + std::string(arg));
     }
   }
   if (!haveDir) return Fail("--socket-dir is required");
 
-  // Signals are taken by sigtimedwait below, never by the server's thread.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGHUP);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  const StopSignals signals;
 
   auto started = BoxServer::Start(options);
   if (!started) return Fail(started.error().message);
@@ -141,15 +134,7 @@ int main(int argc, char** argv) {
                options.identity.product.c_str(), options.identity.manufacturer.c_str(),
                options.identity.serial.c_str(), server.socketPath().c_str());
 
-  timespec wait{};
-  if (duration > 0) {
-    wait.tv_sec = static_cast<time_t>(duration);
-    wait.tv_nsec = static_cast<long>((duration - static_cast<double>(wait.tv_sec)) * 1e9);
-  }
-  for (;;) {
-    const int sig = duration > 0 ? sigtimedwait(&signals, nullptr, &wait) : sigwaitinfo(&signals, nullptr);
-    if (sig >= 0 || errno == EAGAIN) break;  // a signal, or the duration is over
-  }
+  signals.Wait(duration);
   server.Stop();
   const auto state = server.box().State();
   std::fprintf(stderr,
@@ -157,7 +142,8 @@ int main(int argc, char** argv) {
                "%llu input frames sent\n",
                static_cast<unsigned long long>(state.reportsTaken),
                static_cast<unsigned long long>(state.reportsRejected),
-               static_cast<unsigned long long>(state.slices[0]), static_cast<unsigned long long>(state.slices[1]),
+               static_cast<unsigned long long>(state.slices[0]),
+               static_cast<unsigned long long>(state.slices[1]),
                static_cast<unsigned long long>(state.inputFramesSent));
   return 0;
 }

@@ -1,16 +1,12 @@
 // tavir-netboxsim: one simulated TAVIR-Net network box on an address of this machine.
 
-#include <signal.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
 #include <string>
 #include <string_view>
 
 #include "console/core/network/net_adapter.h"
 #include "sim/net_box_server.h"
+#include "sim/sim_program.h"
 
 namespace {
 
@@ -30,8 +26,7 @@ Options:
 )";
 
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "tavir-netboxsim: %s\n(see tavir-netboxsim --help)\n", message.c_str());
-  return 2;
+  return tavir::sim::UsageError("tavir-netboxsim", message);
 }
 
 }  // namespace
@@ -57,20 +52,16 @@ int main(int argc, char** argv) {
     } else if (arg == "--dump") {
       options.dumpPath = value;
     } else if (arg == "--duration") {
-      char* end = nullptr;
-      duration = std::strtod(value.c_str(), &end);
-      if (end == value.c_str() || *end != '\0' || duration < 0) return Fail("bad --duration");
+      const auto seconds = ParseDuration(value);
+      if (!seconds) return Fail("bad --duration");
+      duration = *seconds;
     } else {
       return Fail("unknown option " + std::string(arg));
     }
   }
   if (!haveAddress) return Fail("--net is required");
 
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  const StopSignals signals;
 
   auto started = NetBoxServer::Start(options);
   if (!started) return Fail(started.error().message);
@@ -78,15 +69,7 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "tavir-netboxsim: box on %s, UDP port 6858\n",
                tavir::DottedAddress(options.address).c_str());
 
-  timespec wait{};
-  if (duration > 0) {
-    wait.tv_sec = static_cast<time_t>(duration);
-    wait.tv_nsec = static_cast<long>((duration - static_cast<double>(wait.tv_sec)) * 1e9);
-  }
-  for (;;) {
-    const int sig = duration > 0 ? sigtimedwait(&signals, nullptr, &wait) : sigwaitinfo(&signals, nullptr);
-    if (sig >= 0 || errno == EAGAIN) break;
-  }
+  signals.Wait(duration);
   server.Stop();
   const auto counts = server.box().counts();
   std::fprintf(stderr, "tavir-netboxsim: %llu polls answered, %llu DMX packets, %llu others ignored\n",
