@@ -120,15 +120,11 @@ struct EngineInNamespace {
   NetEngine net{settings, NetEngineLinks{*show, modes, status, device, playback}, transport, pacer};
 
   EngineInNamespace(const NetNamespaces& spaces, bool send) : transport(spaces.nameA()) {
-    settings.adapterList = {
-        MakeAdapter(NetNamespaces::AddressA(kSubnet), NetNamespaces::kNetmask, spaces.vethA())};
-    settings.selectedAdapter = 0;
-    settings.destination = NetNamespaces::AddressB(kSubnet);
+    testing::OnNamespaceA(settings, spaces, kSubnet);
     settings.universe = kFirstUniverse;
     settings.sendInterval = kSendInterval;
     settings.sendArtNet = send;
     settings.receiveArtNet = !send;
-    settings.enabled = true;
     status.usbConnected = true;
     show->universeCount = 2;
     const std::vector<std::string> before = ThreadIds(::getpid());
@@ -206,8 +202,10 @@ long long ArtNetQueued(const std::string& netns) {
   return queued;
 }
 
-timespec TimespecOf(std::int64_t ns) {
-  return {static_cast<time_t>(ns / 1'000'000'000LL), static_cast<long>(ns % 1'000'000'000LL)};
+void SleepUntil(std::int64_t monotonicNs) {
+  const timespec until{static_cast<time_t>(monotonicNs / 1'000'000'000LL),
+                       static_cast<long>(monotonicNs % 1'000'000'000LL)};
+  ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
 }
 
 std::int64_t MonotonicNs() {
@@ -229,8 +227,7 @@ FloodResult Flood(const NetNamespaces& spaces, const std::string& self, const Re
                              .c_str(),
                          "r");
   if (sender == nullptr) return {};
-  const timespec start = TimespecOf(startNs);
-  ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &start, nullptr);
+  SleepUntil(startNs);
   const double cpuBefore = CpuSeconds(receiver);
   std::array<char, 64> output{};
   const std::size_t length = std::fread(output.data(), 1, output.size() - 1, sender);
@@ -281,20 +278,10 @@ int RunFlood(const char* address, int rate, int seconds, std::int64_t startNs) {
   std::array<iovec, kBatch> vectors{};
   long long sent = 0;
   const long long total = static_cast<long long>(rate) * seconds;
-  const timespec start = TimespecOf(startNs);
-  ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &start, nullptr);
-  timespec deadline = start;
-  while (sent < total) {
-    deadline.tv_nsec += 1'000'000;
-    if (deadline.tv_nsec >= 1'000'000'000) {
-      deadline.tv_nsec -= 1'000'000'000;
-      ++deadline.tv_sec;
-    }
-    ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    const double elapsed = static_cast<double>(now.tv_sec - start.tv_sec) +
-                           static_cast<double>(now.tv_nsec - start.tv_nsec) / 1e9;
+  SleepUntil(startNs);
+  for (std::int64_t tick = 1; sent < total; ++tick) {
+    SleepUntil(startNs + tick * 1'000'000LL);
+    const double elapsed = static_cast<double>(MonotonicNs() - startNs) / 1e9;
     long long due = std::min(total, static_cast<long long>(elapsed * rate)) - sent;
     while (due > 0) {
       const auto count = static_cast<std::size_t>(std::min<long long>(due, kBatch));

@@ -23,11 +23,7 @@ struct NamespacedEngineRig : EngineRig {
 
   explicit NamespacedEngineRig(int subnet, DmxDevice* otherBox = nullptr)
       : spaces(subnet), box(otherBox != nullptr ? *otherBox : device) {
-    settings.adapterList = {
-        MakeAdapter(NetNamespaces::AddressA(subnet), NetNamespaces::kNetmask, spaces.vethA())};
-    settings.selectedAdapter = 0;
-    settings.destination = NetNamespaces::AddressB(subnet);
-    settings.enabled = true;
+    OnNamespaceA(settings, spaces, subnet);
     status.knownModel = false;
     net.SetEvents(&events);
   }

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "console/core/network/net_settings.h"
 #include "console/core/network/udp_net_transport.h"
 #include "tests/console/core/network/net_namespaces.h"
 
@@ -22,5 +23,14 @@ class NamespacedTransport : public NetTransport {
   std::string name_;
   UdpNetTransport real_;
 };
+
+// Network settings for an engine in namespace A: switched on, on its adapter there, sending to B.
+inline void OnNamespaceA(NetSettings& settings, const NetNamespaces& spaces, int subnet) {
+  settings.adapterList = {
+      MakeAdapter(NetNamespaces::AddressA(subnet), NetNamespaces::kNetmask, spaces.vethA())};
+  settings.selectedAdapter = 0;
+  settings.destination = NetNamespaces::AddressB(subnet);
+  settings.enabled = true;
+}
 
 }  // namespace tavir::testing
