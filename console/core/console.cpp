@@ -45,7 +45,8 @@ Console::Console(const ConsoleHost& host)
       recPlayClock_(host.recPlayTimer != nullptr ? *host.recPlayTimer : *ownRecPlayTimer_),
       recorder_(RecorderLinks{*show_, modes_, recPlayClock_, showList_, host.port, programFolder_}),
       player_(PlayerLinks{*show_, modes_, pump_, recPlayClock_, showList_, host.port, settings_, programFolder_,
-                          [this] { RefreshFadersAfterTool(); }}),
+                          [this] { RefreshFadersAfterTool(); }, nullptr,
+                          [this](int universes) { netEngine_.SetPlayerUniverses(universes); }}),
       playbackPeers_(recPlayClock_, showList_) {
   // The show list follows the engine's Play, Pause and Stop with its music and takes the end of
   // each of its programs; the recorded-program player has its say first.

@@ -36,7 +36,7 @@ class NetEngine {
   void SetEvents(ConsoleEvents* events);
   // Called on the engine's thread with the full message when the Art-Net socket could not be opened.
   void SetOpenFailedHook(std::function<void(const std::string&)> hook) { openFailedHook_ = std::move(hook); }
-  // The universe count of the recorded program being played (0 when none plays).
+  // The universe count of the recorded program last opened in the player (0 before any).
   void SetPlayerUniverses(int universes) { playerUniverses_.store(universes); }
 
   void Start();

@@ -100,6 +100,7 @@ bool RecordedPlayer::OpenFile(const std::filesystem::path& path, const char* fai
   periodMs_ = reader_.FramePeriodMs();
   frame_.store(0);
   universeCount_.store(reader_.UniverseCount());
+  if (links_.universeCountChanged) links_.universeCountChanged(reader_.UniverseCount());
   info_.path = path;
   info_.totalMs = std::uint64_t{frameCount_} * periodMs_;
   char rate[32];

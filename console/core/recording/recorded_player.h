@@ -33,6 +33,8 @@ struct PlayerLinks {
   std::function<void()> refreshFaders = nullptr;
   // Milliseconds of a monotonic clock, for "播放时长"; the steady clock when null.
   std::function<std::uint64_t()> monotonicMs = nullptr;
+  // Told the universe count of every file opened: the network engine sends as many universes.
+  std::function<void(int universes)> universeCountChanged = nullptr;
 };
 
 // What the player shows about the open file.
