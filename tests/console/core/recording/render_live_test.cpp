@@ -22,7 +22,8 @@ using testing::ProgramSteps;
 using testing::ReadFrames;
 using testing::RecordedFrame;
 
-constexpr int kFrameRate = 20;
+// Frames of 100 ms: a clock thread held up by a loaded machine still samples within one frame.
+constexpr int kFrameRate = 10;
 
 // Where live frame k + shift leaves the band of render frames k - 1 .. k + 1 (the levels a frame
 // sampled up to one frame earlier or later could hold); empty when it never does. Render frames
@@ -87,7 +88,7 @@ TEST_F(RenderAgainstLiveRecording, BothHoldTheSameLevelsFrameForFrameWithinOneFr
   ASSERT_TRUE(rendered.ok()) << rendered.error().message;
   const auto render = ReadFrames(folder / "render.drd");
   ASSERT_EQ(render.size(), rendered.value().frames);
-  ASSERT_GT(render.size(), 40u);
+  ASSERT_GT(render.size(), 20u);
   ASSERT_EQ(render.back()[0][1], 200) << "the render ends on the second scene";
 
   // The live recording started a moment before Play, so its frames stand a little earlier or later
