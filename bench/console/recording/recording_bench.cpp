@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/null_operator.h"
 #include "console/core/base/setting_keys.h"
 #include "console/core/recording/dmx_recorder.h"
 #include "console/core/recording/program_render.h"
@@ -55,19 +56,6 @@ class HandDrivenTimer final : public TimerService {
   void Kill() override {}
 };
 
-class NoOperator final : public OperatorPort {
- public:
-  void Message(const std::string&, const std::string&) override {}
-  bool Ask(const std::string&, const std::string&) override { return false; }
-  std::optional<std::filesystem::path> ChooseOpenFile(const FileDialogRequest&) override {
-    return std::nullopt;
-  }
-  std::optional<std::filesystem::path> ChooseSaveFile(const FileDialogRequest&) override {
-    return std::nullopt;
-  }
-  int ChooseSaveUniverses(int initial) override { return initial; }
-};
-
 enum class Content { kNoise, kFades };
 
 // 256 frames of 16 universes that all change on every frame: noise (every universe stored plain) or
@@ -97,7 +85,7 @@ void RecorderTick(benchmark::State& state, Content content) {
   HandDrivenTimer timer;
   RecPlayClock clock(timer);
   ShowListRequests showList;
-  NoOperator port;
+  bench::NullOperator port;
   DmxRecorder recorder(RecorderLinks{*show, modes, clock, showList, port, folder.path()});
   recorder.SetFrameRate(50);
   recorder.SetUniverseCount(kUniverses);
