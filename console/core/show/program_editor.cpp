@@ -321,6 +321,11 @@ void ProgramEditor::CommitGrid() {
   NotifyRows(1, sceneCount());
 }
 
+void ProgramEditor::SetSceneCellText(int row, int col, std::string text) {
+  if (!grid_.IsSceneRow(row) || col < kSceneNumberColumn || col > kFadeColumn) return;
+  grid_.SetFixedText(row, col, std::move(text));
+}
+
 std::uint16_t ProgramEditor::TimeCellHundredths(int row, int col, std::uint16_t stored) const {
   const std::string& text = grid_.FixedText(row, col);
   // A pasted row shows its fade to a tenth (0.05 s reads " 0.1"); while the cell still reads what

@@ -94,6 +94,9 @@ class ProgramEditor {
   void LoadProgram(std::span<const SceneStep> steps);
   // Appends `steps` after the last scene; the caller has checked the capacity.
   void AppendSteps(std::span<const SceneStep> steps);
+  // Writes the scene-number, hold or fade text of scene row `row` without changing the program (a
+  // bulk fill that stores the times itself).
+  void SetSceneCellText(int row, int col, std::string text);
   // Hold and fade of scene row `row` as its cells read them (what a save writes).
   std::uint16_t RowHold(int row) const;
   std::uint16_t RowFade(int row) const;

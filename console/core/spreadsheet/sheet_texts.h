@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tavir {
+
+// How much of a worksheet a reader keeps: rows and columns of the used range beyond these are
+// counted but never stored.
+struct SheetLimits {
+  int maxRows = 0;
+  int maxColumns = 0;
+};
+
+// The cell texts of a worksheet's used range, as a spreadsheet program displays them. Rows and
+// columns are 1-based within the used range; the counts are the whole range's, the texts only those
+// inside the limits.
+class SheetTexts {
+ public:
+  explicit SheetTexts(const SheetLimits& limits) : limits_(limits) {}
+
+  int usedRows() const { return usedRows_; }
+  int usedColumns() const { return usedColumns_; }
+  void SetUsedRange(int rows, int columns);
+  const SheetLimits& limits() const { return limits_; }
+
+  // "" for an empty cell or one outside the stored part.
+  const std::string& Text(int row, int col) const;
+  // Ignored outside the limits, so a reader never stores more than they allow.
+  void Put(int row, int col, std::string text);
+
+ private:
+  SheetLimits limits_;
+  int usedRows_ = 0;
+  int usedColumns_ = 0;
+  std::vector<std::vector<std::string>> rows_;
+};
+
+}  // namespace tavir

@@ -1,0 +1,138 @@
+#include "console/core/spreadsheet/xlsx_workbook.h"
+
+#include <pugixml.hpp>
+
+#include "console/core/spreadsheet/workbook_errors.h"
+#include "console/core/spreadsheet/xlsx_sheet_stream.h"
+#include "console/core/spreadsheet/xlsx_xml.h"
+
+namespace tavir {
+namespace {
+
+constexpr const char* kWorkbookPart = "xl/workbook.xml";
+constexpr const char* kWorkbookRelations = "xl/_rels/workbook.xml.rels";
+constexpr const char* kDefaultSheetPart = "xl/worksheets/sheet1.xml";
+constexpr const char* kDefaultSharedStrings = "xl/sharedStrings.xml";
+constexpr const char* kSharedStringsType = "/sharedStrings";
+
+// The workbook and its relationships list sheets and parts: small.
+constexpr std::size_t kMaxIndexPartBytes = 8u * 1024 * 1024;
+// Shared strings are held whole (parsed at once), the sheet is streamed.
+constexpr std::size_t kMaxSharedStringsBytes = 64u * 1024 * 1024;
+constexpr std::size_t kMaxSheetPartBytes = 1024u * 1024 * 1024;
+
+struct PackageParts {
+  std::string sheet = kDefaultSheetPart;
+  std::string sharedStrings = kDefaultSharedStrings;
+};
+
+bool ParseXml(pugi::xml_document& doc, const std::string& text) {
+  return static_cast<bool>(doc.load_buffer(text.data(), text.size(), kXmlParseOptions));
+}
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// The first sheet's part and the shared strings' part as the workbook names them; the usual
+// names when the workbook does not say.
+Result<PackageParts> FindParts(const ZipArchive& archive) {
+  PackageParts parts;
+  if (!archive.Has(kWorkbookPart)) return parts;
+  Result<std::string> workbookText = archive.ReadPart(kWorkbookPart, kMaxIndexPartBytes);
+  if (!workbookText) return workbookText.error();
+  pugi::xml_document workbook;
+  if (!ParseXml(workbook, workbookText.value())) return Error{kWorkbookBadXml};
+  const pugi::xml_node sheets = FirstChildNamed(workbook.document_element(), "sheets");
+  const pugi::xml_node firstSheet = FirstChildNamed(sheets, "sheet");
+  if (!firstSheet) return Error{kWorkbookNoSheet};
+  const std::string relationId = AttributeNamed(firstSheet, "id").value();
+  if (!archive.Has(kWorkbookRelations)) return parts;
+  Result<std::string> relationsText = archive.ReadPart(kWorkbookRelations, kMaxIndexPartBytes);
+  if (!relationsText) return relationsText.error();
+  pugi::xml_document relations;
+  if (!ParseXml(relations, relationsText.value())) return Error{kWorkbookBadXml};
+  for (pugi::xml_node relation : relations.document_element().children()) {
+    if (relation.type() != pugi::node_element || LocalName(relation.name()) != "Relationship") continue;
+    if (std::string_view(relation.attribute("TargetMode").value()) == "External") continue;
+    const std::string target = relation.attribute("Target").value();
+    if (!relationId.empty() && relationId == relation.attribute("Id").value()) {
+      parts.sheet = ResolvePartPath(kWorkbookPart, target);
+    } else if (EndsWith(relation.attribute("Type").value(), kSharedStringsType)) {
+      parts.sharedStrings = ResolvePartPath(kWorkbookPart, target);
+    }
+  }
+  return parts;
+}
+
+}  // namespace
+
+std::string ResolvePartPath(const std::string& sourcePart, const std::string& target) {
+  std::vector<std::string> segments;
+  std::string_view rest(target);
+  if (!rest.empty() && rest.front() == '/') {
+    rest.remove_prefix(1);
+  } else {
+    std::string_view folder(sourcePart);
+    const std::size_t slash = folder.rfind('/');
+    folder = slash == std::string_view::npos ? std::string_view() : folder.substr(0, slash);
+    while (!folder.empty()) {
+      const std::size_t next = folder.find('/');
+      segments.emplace_back(folder.substr(0, next));
+      folder = next == std::string_view::npos ? std::string_view() : folder.substr(next + 1);
+    }
+  }
+  while (!rest.empty()) {
+    const std::size_t next = rest.find('/');
+    const std::string_view segment = rest.substr(0, next);
+    if (segment == "..") {
+      if (!segments.empty()) segments.pop_back();
+    } else if (!segment.empty() && segment != ".") {
+      segments.emplace_back(segment);
+    }
+    rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
+  }
+  std::string path;
+  for (const std::string& segment : segments) {
+    if (!path.empty()) path += '/';
+    path += segment;
+  }
+  return path;
+}
+
+Result<std::unique_ptr<Workbook>> XlsxWorkbook::Open(std::vector<std::uint8_t> bytes) {
+  Result<ZipArchive> archive = ZipArchive::Open(std::move(bytes));
+  if (!archive) return archive.error();
+  return std::unique_ptr<Workbook>(new XlsxWorkbook(std::move(archive).value()));
+}
+
+Result<std::vector<std::string>> XlsxWorkbook::SharedStrings(const std::string& path) const {
+  std::vector<std::string> strings;
+  if (!archive_.Has(path)) return strings;  // a workbook of numbers only has none
+  Result<std::string> text = archive_.ReadPart(path, kMaxSharedStringsBytes);
+  if (!text) return text.error();
+  pugi::xml_document doc;
+  if (!ParseXml(doc, text.value())) return Error{kWorkbookBadXml};
+  for (pugi::xml_node item : doc.document_element().children()) {
+    if (item.type() == pugi::node_element && LocalName(item.name()) == "si")
+      strings.push_back(RichText(item));
+  }
+  return strings;
+}
+
+Result<SheetTexts> XlsxWorkbook::FirstSheet(const SheetLimits& limits) {
+  Result<PackageParts> parts = FindParts(archive_);
+  if (!parts) return parts.error();
+  if (!archive_.Has(parts.value().sheet)) return Error{kWorkbookNoSheet};
+  Result<std::vector<std::string>> strings = SharedStrings(parts.value().sharedStrings);
+  if (!strings) return strings.error();
+  SheetTexts sheet(limits);
+  XlsxSheetStream stream(strings.value(), sheet);
+  Status status = archive_.StreamPart(parts.value().sheet, kMaxSheetPartBytes,
+                                      [&stream](std::string_view piece) { return stream.Feed(piece); });
+  if (!status) return Error{status.message()};
+  if (Status finished = stream.Finish(); !finished) return Error{finished.message()};
+  return sheet;
+}
+
+}  // namespace tavir

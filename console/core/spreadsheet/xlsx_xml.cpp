@@ -1,0 +1,39 @@
+#include "console/core/spreadsheet/xlsx_xml.h"
+
+namespace tavir {
+
+std::string_view LocalName(const char* qualifiedName) {
+  std::string_view name(qualifiedName);
+  const std::size_t colon = name.rfind(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+pugi::xml_node FirstChildNamed(pugi::xml_node parent, std::string_view localName) {
+  for (pugi::xml_node child : parent.children()) {
+    if (child.type() == pugi::node_element && LocalName(child.name()) == localName) return child;
+  }
+  return {};
+}
+
+pugi::xml_attribute AttributeNamed(pugi::xml_node node, std::string_view localName) {
+  for (pugi::xml_attribute attribute : node.attributes()) {
+    if (LocalName(attribute.name()) == localName) return attribute;
+  }
+  return {};
+}
+
+std::string RichText(pugi::xml_node stringItem) {
+  std::string text;
+  for (pugi::xml_node child : stringItem.children()) {
+    if (child.type() != pugi::node_element) continue;
+    const std::string_view name = LocalName(child.name());
+    if (name == "t") {
+      text += child.child_value();
+    } else if (name == "r") {
+      if (pugi::xml_node run = FirstChildNamed(child, "t")) text += run.child_value();
+    }
+  }
+  return text;
+}
+
+}  // namespace tavir

@@ -1,0 +1,195 @@
+// The ".xlsx" reader on workbooks written by libxlsxwriter and on hand-made packages: what it shows,
+// the used range, and the refusals of damaged, cut, oversized and hostile files.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "common/file_io.h"
+#include "console/core/spreadsheet/workbook.h"
+#include "console/core/spreadsheet/workbook_errors.h"
+#include "tests/console/core/spreadsheet/workbook_files.h"
+#include "tests/support/temp_dir.h"
+
+namespace tavir {
+namespace {
+
+using testing::Cell;
+using testing::CellRows;
+
+constexpr SheetLimits kWide{100, 600};
+
+class XlsxReaderTest : public ::testing::Test {
+ protected:
+  testing::TempDir dir;
+
+  std::filesystem::path Path(const char* name) const { return dir.path() / name; }
+
+  Result<SheetTexts> Read(const std::filesystem::path& path, const SheetLimits& limits = kWide) {
+    Result<std::unique_ptr<Workbook>> workbook = OpenWorkbook(path);
+    if (!workbook) return workbook.error();
+    return workbook.value()->FirstSheet(limits);
+  }
+
+  Result<SheetTexts> ReadPackage(const std::map<std::string, std::string>& parts,
+                                 const SheetLimits& limits = kWide) {
+    testing::WriteZip(Path("package.xlsx"), parts);
+    return Read(Path("package.xlsx"), limits);
+  }
+
+  static std::string ErrorOf(const Result<SheetTexts>& result) {
+    return result.ok() ? "(read)" : result.error().message;
+  }
+};
+
+TEST_F(XlsxReaderTest, ShowsTextsNumbersAndBooleansAsDisplayed) {
+  for (bool constantMemory : {false, true}) {  // shared strings, then inline strings
+    const CellRows rows{
+        {std::string("场号"), std::string("Hold"), std::string("Fade"), std::string("T"), std::string("CH1")},
+        {1.0, 1.259, 3.0, Cell{}, 300.0},
+        {2.0, true, false, std::string(" spaced "), -1.0},
+    };
+    testing::WriteXlsx(Path("book.xlsx"), rows, {constantMemory});
+    Result<SheetTexts> sheet = Read(Path("book.xlsx"));
+    ASSERT_TRUE(sheet.ok()) << ErrorOf(sheet);
+    EXPECT_EQ(sheet.value().usedRows(), 3);
+    EXPECT_EQ(sheet.value().usedColumns(), 5);
+    EXPECT_EQ(sheet.value().Text(1, 1), "场号");
+    EXPECT_EQ(sheet.value().Text(1, 5), "CH1");
+    EXPECT_EQ(sheet.value().Text(2, 1), "1");
+    EXPECT_EQ(sheet.value().Text(2, 2), "1.259");
+    EXPECT_EQ(sheet.value().Text(2, 3), "3");
+    EXPECT_EQ(sheet.value().Text(2, 4), "");
+    EXPECT_EQ(sheet.value().Text(2, 5), "300");
+    EXPECT_EQ(sheet.value().Text(3, 2), "TRUE");
+    EXPECT_EQ(sheet.value().Text(3, 3), "FALSE");
+    EXPECT_EQ(sheet.value().Text(3, 4), " spaced ");
+    EXPECT_EQ(sheet.value().Text(3, 5), "-1");
+  }
+}
+
+TEST_F(XlsxReaderTest, CountsWithinTheUsedRangeThatStartsAtItsFirstCell) {
+  testing::WriteXlsx(Path("offset.xlsx"), {{std::string("U2场号"), 7.0}, {1.0, 2.0}}, {false, 3, 2});
+  Result<SheetTexts> sheet = Read(Path("offset.xlsx"));
+  ASSERT_TRUE(sheet.ok()) << ErrorOf(sheet);
+  EXPECT_EQ(sheet.value().usedRows(), 2);
+  EXPECT_EQ(sheet.value().usedColumns(), 2);
+  EXPECT_EQ(sheet.value().Text(1, 1), "U2场号");
+  EXPECT_EQ(sheet.value().Text(2, 2), "2");
+}
+
+TEST_F(XlsxReaderTest, WithoutADimensionTheRangeRunsFromA1ToTheLastCell) {
+  Result<SheetTexts> sheet = ReadPackage(testing::MinimalPackage(testing::SheetXml(
+      R"(<row r="2"><c r="C2"><v>5</v></c></row><row r="4"><c r="B4" t="inlineStr"><is><t>x</t></is></c></row>)")));
+  ASSERT_TRUE(sheet.ok()) << ErrorOf(sheet);
+  EXPECT_EQ(sheet.value().usedRows(), 4);
+  EXPECT_EQ(sheet.value().usedColumns(), 3);
+  EXPECT_EQ(sheet.value().Text(2, 3), "5");
+  EXPECT_EQ(sheet.value().Text(4, 2), "x");
+}
+
+TEST_F(XlsxReaderTest, ReadsPrefixedElementsRichTextAndRowsWithoutReferences) {
+  const std::string sheetXml =
+      R"(<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:dimension ref="A1:B2"/>)"
+      R"(<x:sheetData><x:row><x:c t="s"><x:v>1</x:v></x:c><x:c><x:v>2.50</x:v></x:c></x:row>)"
+      R"(<x:row><x:c t="s"><x:v>0</x:v></x:c><x:c t="str"><x:v>&lt;f&gt;</x:v></x:c></x:row></x:sheetData></x:worksheet>)";
+  const std::string strings =
+      R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>plain</t></si>)"
+      R"(<si><r><t>ri</t></r><r><t>ch</t></r><rPh><t>hint</t></rPh></si></sst>)";
+  Result<SheetTexts> sheet = ReadPackage(testing::MinimalPackage(sheetXml, strings));
+  ASSERT_TRUE(sheet.ok()) << ErrorOf(sheet);
+  EXPECT_EQ(sheet.value().Text(1, 1), "rich");
+  EXPECT_EQ(sheet.value().Text(1, 2), "2.5");
+  EXPECT_EQ(sheet.value().Text(2, 1), "plain");
+  EXPECT_EQ(sheet.value().Text(2, 2), "<f>");
+}
+
+TEST_F(XlsxReaderTest, ASharedStringIndexOutsideTheTableShowsNothing) {
+  Result<SheetTexts> sheet = ReadPackage(testing::MinimalPackage(
+      testing::SheetXml(R"(<row r="1"><c r="A1" t="s"><v>7</v></c><c r="B1" t="s"><v>-1</v></c></row>)"),
+      R"(<sst><si><t>only</t></si></sst>)"));
+  ASSERT_TRUE(sheet.ok()) << ErrorOf(sheet);
+  EXPECT_EQ(sheet.value().Text(1, 1), "");
+  EXPECT_EQ(sheet.value().Text(1, 2), "");
+}
+
+TEST_F(XlsxReaderTest, StoresOnlyWhatTheLimitsAllowButCountsTheWholeRange) {
+  // Far more rows than any program holds, written as one stream: the rows beyond the limit are
+  // counted for the used range and never stored.
+  std::string rows;
+  constexpr int kRows = 100000;
+  for (int r = 1; r <= kRows; ++r) {
+    rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" +
+            std::to_string(r) + "</v></c><c r=\"XFD" + std::to_string(r) + "\"><v>9</v></c></row>";
+  }
+  Result<SheetTexts> sheet =
+      ReadPackage(testing::MinimalPackage(testing::SheetXml(rows)), SheetLimits{3001, 516});
+  ASSERT_TRUE(sheet.ok()) << ErrorOf(sheet);
+  EXPECT_EQ(sheet.value().usedRows(), kRows);
+  EXPECT_EQ(sheet.value().usedColumns(), 16384);
+  EXPECT_EQ(sheet.value().Text(3001, 1), "3001");
+  EXPECT_EQ(sheet.value().Text(3002, 1), "");
+  EXPECT_EQ(sheet.value().Text(1, 16384), "");
+}
+
+TEST_F(XlsxReaderTest, RefusesDamagedCutAndHostileWorkbooks) {
+  const std::string good = testing::SheetXml(R"(<row r="1"><c r="A1"><v>1</v></c></row>)", "A1");
+  const struct {
+    const char* name;
+    std::map<std::string, std::string> parts;
+    const char* reason;
+  } cases[] = {
+      {"malformed sheet",
+       testing::MinimalPackage(testing::SheetXml(R"(<row r="1"><c r="A1"><v>1</c></row>)")), kWorkbookBadXml},
+      {"cut sheet", testing::MinimalPackage(good.substr(0, good.size() - 30)), kWorkbookCut},
+      {"no sheet data", testing::MinimalPackage(R"(<worksheet></worksheet>)"), kWorkbookCut},
+      {"row beyond the largest sheet", testing::MinimalPackage(testing::SheetXml(R"(<row r="1048577"/>)")),
+       kWorkbookBadXml},
+      {"bad cell reference", testing::MinimalPackage(testing::SheetXml(R"(<row r="1"><c r="1A"/></row>)")),
+       kWorkbookBadXml},
+      {"malformed shared strings", testing::MinimalPackage(good, "<sst><si><t>x</si></sst>"),
+       kWorkbookBadXml},
+      {"malformed workbook part",
+       [&] {
+         auto parts = testing::MinimalPackage(good);
+         parts["xl/workbook.xml"] = "<workbook><sheets>";
+         return parts;
+       }(),
+       kWorkbookBadXml},
+      {"workbook without sheets",
+       [&] {
+         auto parts = testing::MinimalPackage(good);
+         parts["xl/workbook.xml"] = "<workbook><sheets/></workbook>";
+         return parts;
+       }(),
+       kWorkbookNoSheet},
+      {"sheet part missing", {{"xl/workbook.xml", "<workbook/>"}}, kWorkbookNoSheet},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ErrorOf(ReadPackage(c.parts)), c.reason) << c.name;
+}
+
+TEST_F(XlsxReaderTest, RefusesAZipBombAtItsLimitNotAtItsEnd) {
+  // 80 MB of blanks inside shared strings squeeze into a few dozen kilobytes.
+  auto parts = testing::MinimalPackage(testing::SheetXml(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)"));
+  parts["xl/sharedStrings.xml"] = "<sst><si><t>" + std::string(80u * 1024 * 1024, ' ') + "</t></si></sst>";
+  EXPECT_EQ(ErrorOf(ReadPackage(parts)), kWorkbookTooLarge);
+}
+
+TEST_F(XlsxReaderTest, RefusesFilesThatAreNoWorkbookAndCutZips) {
+  { std::ofstream(Path("text.xlsx")) << "name,hold\n1,2\n"; }
+  EXPECT_EQ(ErrorOf(Read(Path("text.xlsx"))), kWorkbookNotAWorkbook);
+  EXPECT_EQ(ErrorOf(Read(Path("missing.xlsx"))), kWorkbookUnreadable);
+
+  testing::WriteXlsx(Path("whole.xlsx"), {{std::string("a"), 1.0}, {2.0, 3.0}});
+  Result<std::vector<std::uint8_t>> bytes = ReadFileBytes(Path("whole.xlsx"), 1u << 20);
+  ASSERT_TRUE(bytes.ok());
+  for (std::size_t keep : {std::size_t{4}, bytes.value().size() / 2, bytes.value().size() - 10}) {
+    std::vector<std::uint8_t> cut(bytes.value().begin(),
+                                  bytes.value().begin() + static_cast<std::ptrdiff_t>(keep));
+    ASSERT_TRUE(WriteFileAtomically(Path("cut.xlsx"), cut).ok());
+    EXPECT_EQ(ErrorOf(Read(Path("cut.xlsx"))), kWorkbookDamaged) << keep;
+  }
+}
+
+}  // namespace
+}  // namespace tavir
