@@ -17,6 +17,7 @@
 #include "console/ui/main/window_scroller.h"
 #include "console/ui/network/net_menu.h"
 #include "console/ui/recording/recording_menus.h"
+#include "console/ui/timers/timer_menu.h"
 #include "ui_common/qt_text.h"
 
 namespace tavir {
@@ -75,7 +76,10 @@ void CVxUSBDMXDlg::BuildMenus() {
   menuBar()
       ->addMenu(QStringLiteral("建灯库(&B)"))
       ->addAction(QStringLiteral("打开灯库软件"), fixtures, &FixtureMenus::OpenLibraryEditor);
-  disabled(menuBar()->addMenu(QStringLiteral("定时文件(&T)")), "配置定时文件");
+  auto* timers = new TimerMenu(*port_, console_->programFolder(), this);
+  menuBar()
+      ->addMenu(QStringLiteral("定时文件(&T)"))
+      ->addAction(QStringLiteral("配置定时文件"), timers, &TimerMenu::ShowEditor);
 
   QMenu* skins = menuBar()->addMenu(QStringLiteral("换肤(&U)"));
   skins->addAction(QStringLiteral("黑色(&B)"), this, [this] { SetSkin(Skin::Black); });
