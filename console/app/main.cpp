@@ -28,6 +28,7 @@
 #include "console/core/output/usb/vxusbdmx_device.h"
 #include "console/ui/control/control_server.h"
 #include "console/ui/main/main_window.h"
+#include "console/ui/main/paint_counter.h"
 #include "ui_common/qt_operator_port.h"
 
 namespace {
@@ -162,6 +163,7 @@ int main(int argc, char** argv) {
   tavir::VxUsbDmxDevice device;
   tavir::CVxUSBDMXDlg window(*programFolder, device, *instance);
   WatchTerminationSignals(window);
+  tavir::PaintCounter::InstallFromEnvironment(&window);
   std::unique_ptr<tavir::ControlServer> control;
   if (auto path = tavir::ControlSocketPath(*programFolder, *instance)) {
     control = std::make_unique<tavir::ControlServer>(

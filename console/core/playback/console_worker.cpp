@@ -4,6 +4,9 @@
 #include <array>
 #include <chrono>
 
+#include "common/thread_name.h"
+#include "common/thread_priority.h"
+
 namespace tavir {
 namespace {
 
@@ -71,6 +74,10 @@ std::uint32_t ConsoleWorker::Pass() {
 }
 
 void ConsoleWorker::Run() {
+  NameCurrentThread("tavir-worker");
+  // The engine's fade and hold ticks run on this thread (the console's clock has no thread of its
+  // own), so it takes the priority a clock thread would have.
+  RaiseThreadPriority(1);
   std::unique_lock lock(mutex_);
   while (!stopping_) {
     lock.unlock();

@@ -1,5 +1,6 @@
 #include "console/core/playback/periodic_clock.h"
 
+#include "common/thread_name.h"
 #include "common/thread_priority.h"
 
 namespace tavir {
@@ -48,6 +49,7 @@ void PeriodicClock::Kill() {
 }
 
 void PeriodicClock::Run() {
+  NameCurrentThread("tavir-clock");
   // Just under the driver's output thread: fades are timed here, the frames go out there.
   RaiseThreadPriority(1);
   std::unique_lock lock(mutex_);

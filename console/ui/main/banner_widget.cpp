@@ -11,8 +11,17 @@ BannerWidget::BannerWidget(QWidget* parent) : QWidget(parent) {
 }
 
 void BannerWidget::paintEvent(QPaintEvent*) {
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels = (QSizeF(size()) * ratio).toSize();
+  if (picture_.size() != pixels) {
+    picture_ = QPixmap(pixels);
+    picture_.setDevicePixelRatio(ratio);
+    picture_.fill(Qt::transparent);
+    QPainter painter(&picture_);
+    PaintBanner(painter, QRectF(QPointF(0, 0), QSizeF(size())));
+  }
   QPainter painter(this);
-  PaintBanner(painter, rect());
+  painter.drawPixmap(0, 0, picture_);
 }
 
 }  // namespace tavir

@@ -26,6 +26,25 @@ namespace tavir {
 namespace {
 
 constexpr int kFaderHeight = 120;
+// The width of a fader column, as wide as its channel button and text box.
+constexpr int kColumnWidth = 30;
+constexpr int kNotShown = -1;
+
+// The colour behind fader i: none, selected, or a fixture's colour mark 1 or 2.
+enum FaderColour { kPlainFader, kSelectedFader, kMarkedFader1, kMarkedFader2 };
+
+QString FaderStyleSheet(int colour) {
+  switch (colour) {
+    case kSelectedFader:
+      return QStringLiteral("QScrollBar { background: %1; }").arg(kSelectedFaderColour.name());
+    case kMarkedFader1:
+      return QStringLiteral("QScrollBar { background: %1; }").arg(kFixtureMarkColour1.name());
+    case kMarkedFader2:
+      return QStringLiteral("QScrollBar { background: %1; }").arg(kFixtureMarkColour2.name());
+    default:
+      return {};
+  }
+}
 
 // "1   32", "33  64" .. "97  128", "129 160" .. "481 512": the gap narrows as the first number grows.
 QString PageButtonText(int page) {
@@ -43,6 +62,8 @@ QLabel* RowLabel(const QString& text) {
 }  // namespace
 
 FaderPanel::FaderPanel(Console& console, QWidget* parent) : QWidget(parent), console_(console) {
+  shownLevels_.fill(kNotShown);
+  shownColours_.fill(kNotShown);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* left = new QVBoxLayout;
@@ -73,7 +94,7 @@ QWidget* FaderPanel::BuildFaderRows() {
     channelTexts_[i] = new QLineEdit;
     channelTexts_[i]->setReadOnly(true);
     channelTexts_[i]->setProperty("role", "channelText");
-    channelTexts_[i]->setFixedWidth(30);
+    channelTexts_[i]->setFixedWidth(kColumnWidth);
     grid->addWidget(channelTexts_[i], 1, column);
 
     faders_[i] = new QScrollBar(Qt::Vertical);
@@ -88,11 +109,13 @@ QWidget* FaderPanel::BuildFaderRows() {
     levelLabels_[i] = new QLabel(QStringLiteral("000"));
     levelLabels_[i]->setAlignment(Qt::AlignCenter);
     levelLabels_[i]->setProperty("role", "value");
+    // A label of fixed size lays nothing out again when its text changes with every fade step.
+    levelLabels_[i]->setFixedSize(kColumnWidth, levelLabels_[i]->sizeHint().height());
     grid->addWidget(levelLabels_[i], 3, column);
 
     channelButtons_[i] = new QPushButton(QStringLiteral("000"));
     channelButtons_[i]->setProperty("role", "channel");
-    channelButtons_[i]->setFixedWidth(30);
+    channelButtons_[i]->setFixedWidth(kColumnWidth);
     channelButtons_[i]->setFocusPolicy(Qt::NoFocus);
     grid->addWidget(channelButtons_[i], 4, column);
     connect(channelButtons_[i], &QPushButton::pressed, this, [this, i] {
@@ -245,27 +268,41 @@ void FaderPanel::ShowChannelsOf(int universe, int firstChannel) {
 void FaderPanel::ShowFaders() {
   const FaderBank& bank = console_.faders();
   for (int i = 0; i < FaderBank::kFaders; ++i) {
-    {
+    // The fader itself is compared with what it shows: a drag ignored by the bank moves it back.
+    if (const int position = bank.Position(i);
+        faders_[i]->value() != position || faders_[i]->sliderPosition() != position) {
       const QSignalBlocker block(faders_[i]);
-      faders_[i]->setValue(bank.Position(i));
+      faders_[i]->setValue(position);
     }
-    levelLabels_[i]->setText(QtText(bank.LevelText(i)));
-    channelButtons_[i]->setText(QtText(bank.ChannelText(i)));
-    QString colour;
-    if (bank.selectedFader() == i + 1) {
-      colour = kSelectedFaderColour.name();
-    } else if (bank.ColourMark(i) == 1) {
-      colour = kFixtureMarkColour1.name();
-    } else if (bank.ColourMark(i) == 2) {
-      colour = kFixtureMarkColour2.name();
+    if (const int level = bank.Level(i); level != shownLevels_[i]) {
+      shownLevels_[i] = level;
+      levelLabels_[i]->setText(QtText(bank.LevelText(i)));
     }
-    faders_[i]->setStyleSheet(
-        colour.isEmpty() ? QString() : QStringLiteral("QScrollBar { background: %1; }").arg(colour));
+    if (std::string channel = bank.ChannelText(i); channel != shownChannels_[i]) {
+      channelButtons_[i]->setText(QtText(channel));
+      shownChannels_[i] = std::move(channel);
+    }
+    ShowFaderColour(i);
   }
-  {
+  if (universeList_->currentIndex() != console_.show().currentUniverse) {
     const QSignalBlocker block(universeList_);
     universeList_->setCurrentIndex(console_.show().currentUniverse);
   }
+}
+
+void FaderPanel::ShowFaderColour(int fader) {
+  const FaderBank& bank = console_.faders();
+  int colour = kPlainFader;
+  if (bank.selectedFader() == fader + 1) {
+    colour = kSelectedFader;
+  } else if (bank.ColourMark(fader) == 1) {
+    colour = kMarkedFader1;
+  } else if (bank.ColourMark(fader) == 2) {
+    colour = kMarkedFader2;
+  }
+  if (colour == shownColours_[fader]) return;
+  shownColours_[fader] = colour;
+  faders_[fader]->setStyleSheet(FaderStyleSheet(colour));
 }
 
 void FaderPanel::ShowChannelTexts() {

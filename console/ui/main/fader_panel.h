@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <array>
+#include <string>
 
 #include "console/core/console.h"
 
@@ -26,11 +27,13 @@ class FaderPanel : public QWidget {
   FaderPanel(Console& console, QWidget* parent = nullptr);
 
   // Shows what the fader bank holds: positions, level and channel numbers, the selected fader.
+  // Only what differs from what is shown is touched, so an unchanged fader is not repainted.
   void ShowFaders();
   // Shows the labels and icons of the channels on the faders.
   void ShowChannelTexts();
   void ShowMaster(const QString& text);
   void ShowBlackout(const QString& buttonText);
+  // The blackout button's text and picture: "恢复" and the lit picture while blacked out.
   void SetEditButtonsEnabled(bool enabled);
   // Shows the universe on display after it changed, whoever changed it: the list, the levels and
   // the channel texts.
@@ -62,6 +65,7 @@ class FaderPanel : public QWidget {
   void OnPage(int page);
   void OnScroller(int position);
   void AfterFirstChannelChange();
+  void ShowFaderColour(int fader);
 
   Console& console_;
   std::array<QScrollBar*, FaderBank::kFaders> faders_{};
@@ -78,6 +82,11 @@ class FaderPanel : public QWidget {
   QPushButton* allOn_ = nullptr;
   QPushButton* allOff_ = nullptr;
   QPushButton* blackout_ = nullptr;
+  // What each fader shows, so that ShowFaders touches only what changed: a style sheet set again
+  // re-polishes the fader even when it is the same one. -1 until first shown.
+  std::array<int, FaderBank::kFaders> shownLevels_{};
+  std::array<std::string, FaderBank::kFaders> shownChannels_{};
+  std::array<int, FaderBank::kFaders> shownColours_{};
 };
 
 }  // namespace tavir

@@ -16,6 +16,7 @@
 #include "console/core/control/control_message.h"
 #include "console/ui/interface/box_dialogs.h"
 #include "console/ui/main/fader_panel.h"
+#include "console/ui/main/frame_pacer.h"
 #include "console/ui/main/scene_grid_view.h"
 #include "console/ui/main/window_animation.h"
 #include "console/ui/main/window_images.h"
@@ -45,7 +46,7 @@ CVxUSBDMXDlg::CVxUSBDMXDlg(std::filesystem::path programFolder, DmxDevice& devic
   }
   port_ = port;
   console_ = std::make_unique<Console>(
-      ConsoleHost{std::move(programFolder), device, *port, timer_, pacer_, instanceNumber});
+      ConsoleHost{std::move(programFolder), device, *port, engineClock_, engineClock_, instanceNumber});
   console_->SetEvents(this);
   console_->files().SetListener(this);
   boxDialogs_ = new BoxDialogs(*console_, this);
@@ -64,6 +65,7 @@ CVxUSBDMXDlg::CVxUSBDMXDlg(std::filesystem::path programFolder, DmxDevice& devic
   layout->setContentsMargins(6, 4, 6, 4);
   outer->addLayout(layout, 1);
   faderPanel_ = new FaderPanel(*console_);
+  faderFrames_ = new FramePacer([this] { ShowFaderFrame(); }, this);
   layout->addWidget(faderPanel_);
   layout->addWidget(BuildProgramming());
   grid_ = new SceneGridView(*console_);
@@ -76,6 +78,7 @@ CVxUSBDMXDlg::CVxUSBDMXDlg(std::filesystem::path programFolder, DmxDevice& devic
   ApplyCursors();
 
   connect(faderPanel_, &FaderPanel::firstChannelChanged, grid_, &SceneGridView::AlignWithFaders);
+          [this] { faderPanel_->ShowChannelsOf(console_->show().currentUniverse, console_->show().firstChannel); });
   connect(grid_->gridModel(), &SceneGridModel::universeChanged, faderPanel_, &FaderPanel::FollowUniverse);
   connect(
       grid_->gridModel(), &SceneGridModel::commitRequested, this,

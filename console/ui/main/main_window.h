@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "console/core/console.h"
-#include "console/core/playback/periodic_clock.h"
+#include "console/core/playback/deadline_pacer.h"
 #include "console/ui/main/skin.h"
 
 class QCheckBox;
@@ -22,6 +22,7 @@ namespace tavir {
 class BoxDialogs;
 class CDialogMusicLightCtr;
 class FaderPanel;
+class FramePacer;
 class SceneGridView;
 class WindowAnimation;
 class WindowScroller;
@@ -45,6 +46,8 @@ class CVxUSBDMXDlg : public QMainWindow, private ConsoleEvents, private ProgramF
 
   Console& console() { return *console_; }
   FaderPanel* faderPanel() const { return faderPanel_; }
+  // Paces the faders' refreshes that the engine, the input and the network ask for.
+  FramePacer& faderFrames() const { return *faderFrames_; }
   SceneGridView* grid() const { return grid_; }
   CDialogMusicLightCtr* showListWindow() const { return showListWindow_; }
   WindowAnimation& animation() const { return *animation_; }
@@ -88,6 +91,10 @@ class CVxUSBDMXDlg : public QMainWindow, private ConsoleEvents, private ProgramF
   void SceneLoaded() override;
   template <typename Fn>
   void OnWindowThread(Fn&& fn);
+  // Asks for the faders to show the output (or, in DMX input mode, the input) universe at the
+  // display's pace.
+  void RequestFaderFrame(bool fromInput);
+  void ShowFaderFrame();
 
   QWidget* BuildTopRow();
   QWidget* BuildProgramming();
@@ -103,13 +110,15 @@ class CVxUSBDMXDlg : public QMainWindow, private ConsoleEvents, private ProgramF
 
   std::unique_ptr<OperatorPort> ownPort_;
   OperatorPort* port_ = nullptr;
-  PeriodicClock timer_;
-  WakeablePacer pacer_;
+  // Times the engine's fades and holds on the worker's own thread: one wake-up per tick.
+  DeadlinePacer engineClock_;
   std::unique_ptr<Console> console_;
   Skin skin_ = Skin::Black;
   bool closeConfirmed_ = false;
   bool closing_ = false;
   std::atomic<bool> faderRefreshQueued_{false};
+  bool faderFrameFromInput_ = false;
+  FramePacer* faderFrames_ = nullptr;
 
   WindowAnimation* animation_ = nullptr;
   WindowScroller* scroller_ = nullptr;

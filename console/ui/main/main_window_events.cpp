@@ -8,6 +8,7 @@
 #include <QSignalBlocker>
 
 #include "console/ui/main/fader_panel.h"
+#include "console/ui/main/frame_pacer.h"
 #include "console/ui/main/main_window.h"
 #include "console/ui/main/window_images.h"
 #include "ui_common/qt_text.h"
@@ -20,22 +21,32 @@ void CVxUSBDMXDlg::OnWindowThread(Fn&& fn) {
 }
 
 void CVxUSBDMXDlg::RefreshFaders() {
-  // The engine asks for every tick; one queued refresh at a time is enough.
-  if (faderRefreshQueued_.exchange(true)) return;
-  OnWindowThread([this] {
-    faderRefreshQueued_ = false;
-    console_->faders().Refresh();
-    faderPanel_->ShowFaders();
-  });
+  RequestFaderFrame(false);
 }
 
 void CVxUSBDMXDlg::RefreshFadersFromInput() {
+  RequestFaderFrame(true);
+}
+
+void CVxUSBDMXDlg::RequestFaderFrame(bool fromInput) {
+  // The engine asks after every fade step, up to a thousand times a second; one queued request at
+  // a time reaches the window, and the frame pacer shows them at the display's pace.
   if (faderRefreshQueued_.exchange(true)) return;
-  OnWindowThread([this] {
+  OnWindowThread([this, fromInput] {
     faderRefreshQueued_ = false;
-    console_->faders().RefreshFromInput();
-    faderPanel_->ShowFaders();
+    faderFrameFromInput_ = fromInput;
+    faderFrames_->Request();
   });
+}
+
+void CVxUSBDMXDlg::ShowFaderFrame() {
+  // The levels are read when shown, so the last change of a period is the one that shows.
+  if (faderFrameFromInput_) {
+    console_->faders().RefreshFromInput();
+  } else {
+    console_->faders().Refresh();
+  }
+  faderPanel_->ShowFaders();
 }
 
 void CVxUSBDMXDlg::PlayControlsChanged(const PlayControls& controls) {

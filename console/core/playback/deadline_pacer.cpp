@@ -1,0 +1,99 @@
+#include "console/core/playback/deadline_pacer.h"
+
+namespace tavir {
+namespace {
+
+// After a stall this long (a suspended machine) the ticks start afresh instead of running every
+// missed one in a burst.
+constexpr int kMaxPeriodsBehind = 50;
+
+}  // namespace
+
+bool DeadlinePacer::Start(std::uint32_t periodMs, Tick tick) {
+  if (periodMs == 0 || !tick) return false;
+  {
+    std::unique_lock lock(mutex_);
+    // A tick running on another thread finishes with the old timer first.
+    AwaitTickEnd(lock);
+    tick_ = std::move(tick);
+    period_ = std::chrono::milliseconds(periodMs);
+    next_ = Clock::now() + period_;
+    armed_ = true;
+    ++generation_;
+  }
+  changed_.notify_all();
+  return true;
+}
+
+void DeadlinePacer::Kill() {
+  {
+    std::unique_lock lock(mutex_);
+    AwaitTickEnd(lock);
+    if (!armed_) return;
+    armed_ = false;
+    tick_ = nullptr;
+    ++generation_;
+  }
+  changed_.notify_all();
+}
+
+void DeadlinePacer::AwaitTickEnd(std::unique_lock<std::mutex>& lock) {
+  if (!ticking_ || tickingThread_ == std::this_thread::get_id()) return;
+  // The waiting thread runs no further overdue tick once this tick ends: the command comes first.
+  ++commandsWaiting_;
+  changed_.wait(lock, [this] { return !ticking_; });
+  --commandsWaiting_;
+}
+
+bool DeadlinePacer::RunDueTicks(std::unique_lock<std::mutex>& lock) {
+  bool ran = false;
+  while (armed_ && !ticking_ && commandsWaiting_ == 0 && Clock::now() >= next_) {
+    const std::uint64_t generation = generation_;
+    Tick tick = tick_;
+    ticking_ = true;
+    tickingThread_ = std::this_thread::get_id();
+    lock.unlock();
+    const bool more = tick();
+    lock.lock();
+    ticking_ = false;
+    ran = true;
+    changed_.notify_all();  // a Kill or Start elsewhere may wait for the tick to end
+    if (generation != generation_) break;  // restarted or killed meanwhile: that timer rules now
+    if (!more) {
+      armed_ = false;
+      tick_ = nullptr;
+      break;
+    }
+    next_ += period_;
+    const Clock::time_point now = Clock::now();
+    if (next_ + kMaxPeriodsBehind * period_ < now) next_ = now + period_;
+  }
+  return ran;
+}
+
+void DeadlinePacer::Wait(std::uint32_t ms) {
+  const Clock::time_point limit = Clock::now() + std::chrono::milliseconds(ms);
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    // A wake-up that came while nobody waited still counts: the waiter has not yet seen its news.
+    if (pending_) break;
+    if (RunDueTicks(lock)) break;
+    const Clock::time_point now = Clock::now();
+    if (now >= limit) break;
+    const bool tickComing = armed_ && !ticking_ && commandsWaiting_ == 0;
+    const Clock::time_point until = tickComing && next_ < limit ? next_ : limit;
+    const std::uint64_t generation = generation_;
+    changed_.wait_until(lock, until, [&] { return pending_ || generation_ != generation; });
+  }
+  pending_ = false;
+}
+
+void DeadlinePacer::Wake() {
+  {
+    std::lock_guard lock(mutex_);
+    pending_ = true;
+  }
+  changed_.notify_all();
+}
+
+}  // namespace tavir

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <map>
+#include <vector>
+
+#include "console/ui/main/fader_panel.h"
+#include "console/ui/main/frame_pacer.h"
+#include "tests/console/ui/support/main_window_fixture.h"
+
+namespace tavir {
+namespace {
+
+// Longer than any test: only the test's own EndPeriod calls end a frame period.
+constexpr int kHourMs = 3'600'000;
+
+// Counts the paint events of the widgets it watches.
+class PaintCounts : public QObject {
+ public:
+  void Watch(QWidget* widget) {
+    counts_[widget] = 0;
+    widget->installEventFilter(this);
+  }
+  int operator[](QWidget* widget) const { return counts_.at(widget); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++counts_[static_cast<QWidget*>(watched)];
+    return false;
+  }
+
+ private:
+  std::map<QWidget*, int> counts_;
+};
+
+class FaderFramesTest : public testing::MainWindowFixture {
+ protected:
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->faderFrames().SetPeriodMs(kHourMs);
+    Settle();
+  }
+  // Lets the window deliver what is queued, paints included.
+  static void Settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+  // A program whose channel 1 fades 0 -> 100 -> 200 -> 50 (0.1 s fades, no holds) while channel 32
+  // of the first page stays at 0 throughout.
+  void LoadChannelOneProgram() {
+    const std::uint8_t levels[] = {100, 200, 50};
+    std::vector<SceneStep> steps(std::size(levels));
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      steps[i] = SceneStep{};
+      steps[i].stepNumber = static_cast<std::uint16_t>(i + 1);
+      steps[i].fadeTime = 10;
+      steps[i].levels[0][0] = levels[i];
+    }
+    console().editor().LoadProgram(steps);
+  }
+  void PlayToTheEndWithoutLoop() {
+    QCheckBox* loop = nullptr;
+    for (auto* box : window->findChildren<QCheckBox*>()) {
+      if (box->text() == QStringLiteral("循环播放")) loop = box;
+    }
+    ASSERT_NE(loop, nullptr);
+    if (loop->isChecked()) QTest::mouseClick(loop, Qt::LeftButton, {}, QPoint(6, loop->height() / 2));
+    ASSERT_FALSE(console().engine().loopEnabled());
+    Key(Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return console().modes().IsStopped(); }, testing::kWaitMs));
+    Settle();
+  }
+};
+
+TEST_F(FaderFramesTest, PlaybackRefreshesWithinAPeriodGiveOneShowingAndTheLastLevelsShow) {
+  LoadChannelOneProgram();
+  PaintCounts paints;
+  for (int i : {0, 31}) {
+    paints.Watch(faders().fader(i));
+    paints.Watch(faders().levelLabel(i));
+  }
+  PlayToTheEndWithoutLoop();
+
+  // Hundreds of refresh requests during the fades: the first was shown at once, the rest are owed.
+  EXPECT_TRUE(window->faderFrames().showOwed());
+  EXPECT_LE(paints[faders().fader(0)], 1);
+  EXPECT_LE(paints[faders().levelLabel(0)], 1);
+
+  window->faderFrames().EndPeriod();
+  Settle();
+  EXPECT_EQ(faders().levelLabel(0)->text(), QStringLiteral("50")) << "the last level shows";
+  EXPECT_EQ(faders().fader(0)->value(), 255 - 50);
+  EXPECT_GE(paints[faders().fader(0)], 1);
+  EXPECT_LE(paints[faders().fader(0)], 2) << "one repaint per period for a fader whose level changed";
+  EXPECT_LE(paints[faders().levelLabel(0)], 2);
+  EXPECT_EQ(paints[faders().fader(31)], 0) << "a fader whose level stayed the same is not repainted";
+  EXPECT_EQ(paints[faders().levelLabel(31)], 0);
+
+  window->faderFrames().EndPeriod();
+  EXPECT_FALSE(window->faderFrames().periodRunning()) << "nothing more to show: the timer rests";
+}
+
+TEST_F(FaderFramesTest, MovingOneFaderRepaintsThatFaderAndNotTheOthers) {
+  QScrollBar* moved = faders().fader(0);
+  PaintCounts paints;
+  for (int i : {0, 5}) {
+    paints.Watch(faders().fader(i));
+    paints.Watch(faders().levelLabel(i));
+  }
+  // The fader stands at level 0, its handle at the bottom: a click above the handle pages it up.
+  QTest::mouseClick(moved, Qt::LeftButton, {}, QPoint(moved->width() / 2, moved->height() / 3));
+  Settle();
+  EXPECT_EQ(Output(0, 0), 5);
+  EXPECT_EQ(faders().levelLabel(0)->text(), QStringLiteral("5"));
+  EXPECT_GE(paints[moved], 1);
+  EXPECT_GE(paints[faders().levelLabel(0)], 1);
+  EXPECT_EQ(paints[faders().fader(5)], 0);
+  EXPECT_EQ(paints[faders().levelLabel(5)], 0);
+}
+
+TEST_F(FaderFramesTest, WithFadersNotFollowingTheyStandStillAndShowTheLevelsAfterStop) {
+  LoadChannelOneProgram();
+  QCheckBox* follow = nullptr;
+  for (auto* box : window->findChildren<QCheckBox*>()) {
+    if (box->text() == QStringLiteral("播放时推杆同步显示")) follow = box;
+  }
+  ASSERT_NE(follow, nullptr);
+  if (follow->isChecked()) QTest::mouseClick(follow, Qt::LeftButton, {}, QPoint(6, follow->height() / 2));
+  ASSERT_FALSE(console().engine().fadersFollow());
+  PlayToTheEndWithoutLoop();
+  window->faderFrames().EndPeriod();
+  Settle();
+  // The engine's last refresh comes after the stop, which the faders always follow.
+  EXPECT_EQ(faders().levelLabel(0)->text(), QStringLiteral("50"));
+}
+
+// Request and EndPeriod sequences and how often the pacer shows.
+TEST(FramePacer, ShowsAtOnceAfterAQuietSpellAndOnceAPeriodAfterThat) {
+  struct Case {
+    const char* steps;  // R a request, E the end of a period
+    int shows;
+    bool running;
+  };
+  const Case cases[] = {
+      {"R", 1, true},      {"RRR", 1, true},     {"RRRE", 2, true}, {"RRREE", 2, false},
+      {"RE", 1, false},    {"RER", 2, true},     {"RRERRE", 3, true}, {"E", 0, false},
+  };
+  for (const Case& c : cases) {
+    int shows = 0;
+    FramePacer pacer([&] { ++shows; }, nullptr);
+    pacer.SetPeriodMs(kHourMs);
+    for (const char* step = c.steps; *step != '\0'; ++step) {
+      if (*step == 'R') {
+        pacer.Request();
+      } else {
+        pacer.EndPeriod();
+      }
+    }
+    EXPECT_EQ(shows, c.shows) << c.steps;
+    EXPECT_EQ(pacer.periodRunning(), c.running) << c.steps;
+  }
+}
+
+}  // namespace
+}  // namespace tavir
