@@ -28,7 +28,12 @@ QString QtFileFilter(const std::string& filter) {
   const QStringList parts = Q(filter).split('|');
   QStringList descriptions;
   for (int i = 0; i + 1 < parts.size(); i += 2) {
-    if (!parts[i].isEmpty()) descriptions << parts[i];
+    if (parts[i].isEmpty()) continue;
+    // Windows separates the patterns in a description with ';', Qt with blanks.
+    QString description = parts[i];
+    const qsizetype open = description.lastIndexOf('(');
+    if (open >= 0) description.replace(open, description.size() - open, description.mid(open).replace(';', ' '));
+    descriptions << description;
   }
   return descriptions.join(";;");
 }

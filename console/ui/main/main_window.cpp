@@ -22,6 +22,7 @@
 #include "console/ui/main/window_images.h"
 #include "console/ui/main/window_scroller.h"
 #include "console/ui/showlist/show_list_window.h"
+#include "console/ui/spreadsheet/spreadsheet_tools.h"
 #include "ui_common/qt_operator_port.h"
 #include "ui_common/qt_text.h"
 
@@ -50,6 +51,7 @@ CVxUSBDMXDlg::CVxUSBDMXDlg(std::filesystem::path programFolder, DmxDevice& devic
   console_->SetEvents(this);
   console_->files().SetListener(this);
   boxDialogs_ = new BoxDialogs(*console_, this);
+  spreadsheetTools_ = new SpreadsheetTools(*console_, *port_, this);
 
   setWindowTitle(QStringLiteral("%1       DMX%2").arg(QLatin1String(kProgramName)).arg(instanceNumber));
   setObjectName(QStringLiteral("CVxUSBDMXDlg"));
@@ -78,6 +80,9 @@ CVxUSBDMXDlg::CVxUSBDMXDlg(std::filesystem::path programFolder, DmxDevice& devic
   ApplyCursors();
 
   connect(faderPanel_, &FaderPanel::firstChannelChanged, grid_, &SceneGridView::AlignWithFaders);
+  connect(grid_, &SceneGridView::batchEditRequested, spreadsheetTools_, &SpreadsheetTools::EditList);
+  connect(spreadsheetTools_, &SpreadsheetTools::workbookChosen, this, &QWidget::setWindowTitle);
+  connect(spreadsheetTools_, &SpreadsheetTools::sheetImported, this,
           [this] { faderPanel_->ShowChannelsOf(console_->show().currentUniverse, console_->show().firstChannel); });
   connect(grid_->gridModel(), &SceneGridModel::universeChanged, faderPanel_, &FaderPanel::FollowUniverse);
   connect(

@@ -24,6 +24,7 @@ class CDialogMusicLightCtr;
 class FaderPanel;
 class FramePacer;
 class SceneGridView;
+class SpreadsheetTools;
 class WindowAnimation;
 class WindowScroller;
 
@@ -49,6 +50,7 @@ class CVxUSBDMXDlg : public QMainWindow, private ConsoleEvents, private ProgramF
   // Paces the faders' refreshes that the engine, the input and the network ask for.
   FramePacer& faderFrames() const { return *faderFrames_; }
   SceneGridView* grid() const { return grid_; }
+  SpreadsheetTools& spreadsheetTools() const { return *spreadsheetTools_; }
   CDialogMusicLightCtr* showListWindow() const { return showListWindow_; }
   WindowAnimation& animation() const { return *animation_; }
   WindowScroller* scroller() const { return scroller_; }
@@ -125,6 +127,7 @@ class CVxUSBDMXDlg : public QMainWindow, private ConsoleEvents, private ProgramF
   BoxDialogs* boxDialogs_ = nullptr;
   FaderPanel* faderPanel_ = nullptr;
   SceneGridView* grid_ = nullptr;
+  SpreadsheetTools* spreadsheetTools_ = nullptr;
   QPushButton* insert_ = nullptr;
   QPushButton* delete_ = nullptr;
   QPushButton* play_ = nullptr;

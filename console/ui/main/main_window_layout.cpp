@@ -21,6 +21,7 @@
 #include "console/ui/main/tool_windows.h"
 #include "console/ui/main/window_images.h"
 #include "console/ui/showlist/show_list_window.h"
+#include "console/ui/spreadsheet/spreadsheet_tools.h"
 #include "ui_common/qt_text.h"
 
 namespace tavir {
@@ -162,7 +163,8 @@ QWidget* CVxUSBDMXDlg::BuildProgramming() {
   layout->addWidget(playback);
 
   auto* files = new QVBoxLayout;
-  auto* editList = Button(QStringLiteral("编辑列表"), false);
+  auto* editList = Button(QStringLiteral("编辑列表"));
+  connect(editList, &QPushButton::clicked, spreadsheetTools_, &SpreadsheetTools::EditList);
   open_ = Button(QStringLiteral("打开程序"), ButtonImage::OpenProgram);
   save_ = Button(QStringLiteral("保存程序"), ButtonImage::SaveProgram);
   connect(open_, &QPushButton::clicked, this, [this] { console_->files().OpenProgramCommand(); });

@@ -17,6 +17,7 @@
 #include "console/ui/main/window_scroller.h"
 #include "console/ui/network/net_menu.h"
 #include "console/ui/recording/recording_menus.h"
+#include "console/ui/spreadsheet/spreadsheet_tools.h"
 #include "console/ui/timers/timer_menu.h"
 #include "ui_common/qt_text.h"
 
@@ -30,7 +31,6 @@ constexpr const char* kFixedModeNextStart = "下次打开窗体 生效 !";
 
 void CVxUSBDMXDlg::BuildMenus() {
   ProgramFiles& files = console_->files();
-  auto disabled = [](QMenu* menu, const char* text) { menu->addAction(QtText(text))->setEnabled(false); };
 
   QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
   auto* fixtures =
@@ -46,7 +46,7 @@ void CVxUSBDMXDlg::BuildMenus() {
   file->addSeparator();
   file->addAction(QStringLiteral("打开场景..."), this, [&files] { files.OpenSceneCommand(); });
   file->addAction(QStringLiteral("保存场景..."), this, [&files] { files.SaveSceneCommand(); });
-  disabled(file, "导入Excel场景文件...");
+  file->addAction(QStringLiteral("导入Excel场景文件..."), spreadsheetTools_, &SpreadsheetTools::ImportWorkbook);
   file->addSeparator();
   file->addAction(QStringLiteral("退出(&X)"), this, &CVxUSBDMXDlg::ExitWithoutQuestion);
 

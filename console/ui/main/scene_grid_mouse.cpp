@@ -207,8 +207,9 @@ void SceneGridView::ShowContextMenu(int column, const QPoint& globalPos) {
       connect(action, &QAction::triggered, this, [&editor] { editor.CopyColumns(); });
     } else if (text.startsWith(QStringLiteral("粘贴替换"))) {
       connect(action, &QAction::triggered, this, [&editor] { editor.PasteColumns(); });
-    } else {
-      action->setEnabled(false);  // the batch edit of a channel comes with the spreadsheet tools
+    } else if (text.startsWith(QStringLiteral("编辑第"))) {
+      // The menu's event loop ends before the dialog's begins.
+      connect(action, &QAction::triggered, this, &SceneGridView::batchEditRequested, Qt::QueuedConnection);
     }
   }
   menu.exec(globalPos);

@@ -31,6 +31,10 @@ class SceneGridView : public QTableView {
   void ScrollByWheel(int angleDeltaY);
   bool IsEditingCell() const { return state() == EditingState; }
 
+ signals:
+  // "编辑第N通道" from a channel column's menu: the batch edit of the scene list.
+  void batchEditRequested();
+
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
