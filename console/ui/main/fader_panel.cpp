@@ -320,8 +320,9 @@ void FaderPanel::ShowMaster(const QString& text) {
   masterValue_->setText(text);
 }
 
-void FaderPanel::ShowBlackout(const QString& buttonText) {
+void FaderPanel::ShowBlackout(bool on, const QString& buttonText) {
   blackout_->setText(buttonText);
+  blackout_->setIcon(ButtonIcon(on ? ButtonImage::BlackoutRestore : ButtonImage::Blackout));
 }
 
 void FaderPanel::SetEditButtonsEnabled(bool enabled) {

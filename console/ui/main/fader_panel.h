@@ -32,8 +32,8 @@ class FaderPanel : public QWidget {
   // Shows the labels and icons of the channels on the faders.
   void ShowChannelTexts();
   void ShowMaster(const QString& text);
-  void ShowBlackout(const QString& buttonText);
   // The blackout button's text and picture: "恢复" and the lit picture while blacked out.
+  void ShowBlackout(bool on, const QString& buttonText);
   void SetEditButtonsEnabled(bool enabled);
   // Shows the universe on display after it changed, whoever changed it: the list, the levels and
   // the channel texts.

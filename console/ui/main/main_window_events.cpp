@@ -83,8 +83,8 @@ void CVxUSBDMXDlg::StepCounterChanged(const std::string& text) {
   OnWindowThread([this, text] { stepCounter_->setText(QtText(text)); });
 }
 
-void CVxUSBDMXDlg::BlackoutChanged(bool, const std::string& buttonText) {
-  OnWindowThread([this, buttonText] { faderPanel_->ShowBlackout(QtText(buttonText)); });
+void CVxUSBDMXDlg::BlackoutChanged(bool on, const std::string& buttonText) {
+  OnWindowThread([this, on, buttonText] { faderPanel_->ShowBlackout(on, QtText(buttonText)); });
 }
 
 void CVxUSBDMXDlg::MasterLabelChanged(const std::string& text) {

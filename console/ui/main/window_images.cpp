@@ -55,6 +55,8 @@ QString ButtonImageResource(ButtonImage image) {
       return WindowImageResource("download_scenes");
     case ButtonImage::Blackout:
       return WindowImageResource("blackout");
+    case ButtonImage::BlackoutRestore:
+      return WindowImageResource("blackout_restore");
     case ButtonImage::ShowList:
       return WindowImageResource("show_list");
     case ButtonImage::Rgb:

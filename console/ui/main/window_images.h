@@ -23,6 +23,7 @@ enum class ButtonImage {
   SaveProgram,
   DownloadScenes,
   Blackout,
+  BlackoutRestore,  // the blackout button while the output is blacked out
   ShowList,
   Rgb,
   Wireless,

@@ -64,6 +64,26 @@ TEST_F(WindowPicturesTest, TheButtonsCarryTheirIcons) {
   }
 }
 
+TEST_F(WindowPicturesTest, TheBlackoutButtonsPictureChangesWithItsText) {
+  QAbstractButton* button = ButtonWithText(QStringLiteral("黑场"));
+  ASSERT_NE(button, nullptr);
+  const QPixmap dark = ButtonIcon(ButtonImage::Blackout).pixmap(kButtonIconPixels);
+  const QPixmap lit = ButtonIcon(ButtonImage::BlackoutRestore).pixmap(kButtonIconPixels);
+  ASSERT_FALSE(SamePicture(dark, lit));
+  EXPECT_TRUE(SamePicture(button->icon().pixmap(kButtonIconPixels), dark));
+  struct Step {
+    const char* text;
+    const QPixmap& picture;
+  };
+  for (const Step& step : {Step{"恢复", lit}, Step{"黑场", dark}, Step{"恢复", lit}}) {
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->text() == QString::fromUtf8(step.text); }, testing::kWaitMs))
+        << step.text;
+    EXPECT_TRUE(SamePicture(button->icon().pixmap(kButtonIconPixels), step.picture)) << step.text;
+  }
+  EXPECT_TRUE(console().pump().blackout());
+}
+
 TEST_F(WindowPicturesTest, TheBannerSpansTheTopBehindTheTopRow) {
   auto* banner = window->findChild<BannerWidget*>();
   ASSERT_NE(banner, nullptr);
