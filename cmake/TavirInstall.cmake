@@ -12,6 +12,11 @@ foreach(program ${tavir_programs})
   endif()
 endforeach()
 
+# The console's ".xls" reader, a program of its own that only the console starts.
+if(TARGET tavir-xls-reader)
+  install(TARGETS tavir-xls-reader RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tavir)
+endif()
+
 # Shared libraries that other programs load or link: versioned, with a SONAME.
 foreach(library VxUSBDMX Dualink Sidecar)
   if(TARGET ${library})

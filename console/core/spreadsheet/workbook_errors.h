@@ -11,5 +11,10 @@ inline constexpr const char* kWorkbookNoSheet = "工作簿里没有工作表";
 inline constexpr const char* kWorkbookBadXml = "工作表内容格式错误";
 inline constexpr const char* kWorkbookCut = "工作表不完整";
 inline constexpr const char* kWorkbookTooLarge = "工作簿内容超出可读取的大小";
+// The ".xls" reader program, which reads such files outside the console, failed.
+inline constexpr const char* kWorkbookReaderMissing = "找不到读取.xls文件的程序";
+inline constexpr const char* kWorkbookReaderCrashed = "文件已损坏，读取程序异常终止";
+inline constexpr const char* kWorkbookReaderTimedOut = "读取文件超时";
+inline constexpr const char* kWorkbookReaderGarbled = "读取程序的输出无效";
 
 }  // namespace tavir

@@ -12,9 +12,11 @@ namespace tavir {
 // What every reader promises whatever the input: a refusal is one of the operator's reasons, and a
 // sheet stores nothing outside its limits.
 inline void CheckRefusal(const std::string& reason) {
-  static const std::set<std::string> kReasons{kWorkbookUnreadable,  kWorkbookNotAWorkbook, kWorkbookDamaged,
-                                              kWorkbookPartMissing, kWorkbookNoSheet,      kWorkbookBadXml,
-                                              kWorkbookCut,         kWorkbookTooLarge};
+  static const std::set<std::string> kReasons{
+      kWorkbookUnreadable,    kWorkbookNotAWorkbook,   kWorkbookDamaged,
+      kWorkbookPartMissing,   kWorkbookNoSheet,        kWorkbookBadXml,
+      kWorkbookCut,           kWorkbookTooLarge,       kWorkbookReaderMissing,
+      kWorkbookReaderCrashed, kWorkbookReaderTimedOut, kWorkbookReaderGarbled};
   if (kReasons.count(reason) == 0) std::abort();
 }
 

@@ -285,5 +285,17 @@ TEST_F(SpreadsheetImportTest, AWorkbookThatCannotBeReadSaysWhyAndChangesNothing)
   EXPECT_EQ(importListener.imports, 0);
 }
 
+TEST_F(SpreadsheetImportTest, AHostileBinaryWorkbookIsRefusedAndChangesNothing) {
+  LoadProgram(2, 9);
+  importer.ImportWorkbook(std::filesystem::path(TAVIR_SPREADSHEET_FIXTURES) / "freexl_text_overrun.xls");
+  ASSERT_EQ(port.Messages().size(), 1u);
+  EXPECT_TRUE(port.Messages()[0] == std::string("无法读取Excel文件：") + kWorkbookDamaged ||
+              port.Messages()[0] == std::string("无法读取Excel文件：") + kWorkbookReaderCrashed)
+      << port.Messages()[0];
+  EXPECT_EQ(editor.sceneCount(), 2);
+  EXPECT_EQ(Step(0).levels[0][0], 9);
+  EXPECT_EQ(importListener.imports, 0);
+}
+
 }  // namespace
 }  // namespace tavir

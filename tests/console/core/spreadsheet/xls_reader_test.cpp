@@ -71,5 +71,16 @@ TEST(XlsReader, RefusesCutAndDamagedDocuments) {
   EXPECT_FALSE(ReadFirstSheet(dir.path() / "scrambled.xls").ok());
 }
 
+// A workbook that makes FreeXL's text conversion write past a buffer on its stack. The reader
+// program may crash on it or refuse it; the console carries on either way.
+TEST(XlsReader, AWorkbookThatBreaksTheReaderIsRefused) {
+  Result<SheetTexts> sheet = ReadFirstSheet(kFixtures / "freexl_text_overrun.xls");
+  ASSERT_FALSE(sheet.ok());
+  EXPECT_TRUE(sheet.error().message == kWorkbookDamaged || sheet.error().message == kWorkbookReaderCrashed)
+      << sheet.error().message;
+  // And the next workbook reads as before.
+  EXPECT_TRUE(ReadFirstSheet(kFixtures / "scenes.xls").ok());
+}
+
 }  // namespace
 }  // namespace tavir
