@@ -136,8 +136,12 @@ std::optional<int> WaitUntil(pid_t child, std::chrono::steady_clock::time_point 
 std::filesystem::path FindXlsReader() {
   if (const char* chosen = std::getenv(kReaderVariable); chosen != nullptr && *chosen != '\0') return chosen;
   std::error_code error;
-  const std::filesystem::path programs = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
-  if (!error) {
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return FindXlsReaderFor(error ? std::filesystem::path() : self.parent_path());
+}
+
+std::filesystem::path FindXlsReaderFor(const std::filesystem::path& programs) {
+  if (!programs.empty()) {
     for (const std::filesystem::path& folder : {programs, programs / TAVIR_XLS_READER_FROM_BINDIR}) {
       const std::filesystem::path reader = folder / kReaderName;
       if (::access(reader.c_str(), X_OK) == 0) return reader;

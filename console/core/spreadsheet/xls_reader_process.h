@@ -23,5 +23,7 @@ Result<SheetTexts> ReadSheetWithXlsReader(const XlsReaderRun& run, const SheetLi
 // The reader program TAVIR_XLS_READER names, else the one beside the running executable, else the
 // installed one in the libexec folder.
 std::filesystem::path FindXlsReader();
+// The same for a program in the folder `programs`, whatever TAVIR_XLS_READER says.
+std::filesystem::path FindXlsReaderFor(const std::filesystem::path& programs);
 
 }  // namespace tavir

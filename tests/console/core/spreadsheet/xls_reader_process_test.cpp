@@ -140,5 +140,23 @@ TEST(XlsReaderProcess, TheReaderGetsTheLimitsAndTheWorkbookAsArguments) {
   EXPECT_TRUE(NoChildLeft());
 }
 
+TEST(XlsReaderProcess, TheReaderIsFoundBesideTheProgramThenInLibexec) {
+  testing::TempDir dir;
+  const std::filesystem::path programs = dir.path() / "usr" / "bin";
+  const std::filesystem::path libexec = dir.path() / "usr" / "libexec" / "tavir";
+  std::filesystem::create_directories(programs);
+  std::filesystem::create_directories(libexec);
+  const std::filesystem::path elsewhere = FindXlsReaderFor(programs);
+  EXPECT_EQ(elsewhere.filename(), "tavir-xls-reader");
+  EXPECT_EQ(elsewhere.parent_path().filename(), "tavir");
+  EXPECT_NE(elsewhere.parent_path(), libexec);
+
+  const std::filesystem::path installed = FakeReader(dir, "usr/libexec/tavir/tavir-xls-reader", "exit 0");
+  EXPECT_EQ(std::filesystem::weakly_canonical(FindXlsReaderFor(programs)),
+            std::filesystem::weakly_canonical(installed));
+  const std::filesystem::path beside = FakeReader(dir, "usr/bin/tavir-xls-reader", "exit 0");
+  EXPECT_EQ(FindXlsReaderFor(programs), beside);
+}
+
 }  // namespace
 }  // namespace tavir
