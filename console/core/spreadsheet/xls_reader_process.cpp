@@ -102,7 +102,9 @@ Collected Collect(int fd, std::chrono::steady_clock::time_point deadline, std::s
     pollfd waiting{fd, POLLIN, 0};
     const int ready = ::poll(&waiting, 1, static_cast<int>(std::min<long long>(left.count() + 1, 60000)));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) continue;
+    // A pipe that cannot be polled ends the output; what came so far is checked as it is.
+    if (ready < 0) return Collected::kAll;
+    if (ready == 0) continue;
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return Collected::kAll;
