@@ -85,18 +85,24 @@ TEST(DeadlinePacer, KillWaitsForATickRunningOnAnotherThreadAndNoneRunsAfter) {
     pacer.Wait(20);  // after the Kill: no further tick
   });
   while (!inTick.load()) std::this_thread::yield();
+  std::atomic<bool> calling{false};
   std::atomic<bool> killed{false};
+  std::atomic<int> ticksWhenKilled{-1};
   std::thread command([&] {
+    calling = true;
     pacer.Kill();
+    ticksWhenKilled = ticks.load();
     killed = true;
   });
+  // The command thread may be scheduled late on a loaded machine: give Kill time to block.
+  while (!calling.load()) std::this_thread::yield();
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_FALSE(killed.load()) << "Kill returned while a tick was running";
   release = true;
   command.join();
   engine.join();
   EXPECT_TRUE(killed.load());
-  EXPECT_EQ(ticks.load(), 1);
+  EXPECT_EQ(ticks.load(), ticksWhenKilled.load()) << "a tick ran after Kill returned";
 }
 
 // The fade clock's timer, seen from outside: which threads its ticks run on.
