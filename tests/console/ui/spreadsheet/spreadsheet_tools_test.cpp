@@ -70,6 +70,10 @@ class SpreadsheetToolsTest : public testing::MainWindowFixture {
   }
   // Clicks into the field, replaces its text by typing, and leaves it with Tab.
   static void Type(QLineEdit* field, const QString& text) {
+    // Focus events only reach a field of the application's active window, and in a slow build the
+    // main window's late activation can take that from the dialog after it opened.
+    QApplication::setActiveWindow(field->window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(field->window()));
     QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
     field->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
