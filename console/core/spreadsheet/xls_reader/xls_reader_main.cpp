@@ -14,11 +14,11 @@
 #include "console/core/spreadsheet/xls_reader/xls_first_sheet.h"
 #include "console/core/spreadsheet/xls_reader_format.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TAVIR_UNDER_ASAN 1
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TAVIR_UNDER_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TAVIR_UNDER_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TAVIR_UNDER_SANITIZER 1
 #endif
 #endif
 
@@ -32,9 +32,10 @@ bool ParseCount(std::string_view text, int most, int& count) {
 }
 
 // FreeXL allocates the whole cell grid a header claims; a cap keeps such a file from taking the
-// machine's memory. AddressSanitizer reserves far more address space than it uses, so it goes without.
+// machine's memory. The address and thread sanitizers reserve far more address space than they use,
+// so their builds go without.
 void LimitResources() {
-#ifndef TAVIR_UNDER_ASAN
+#ifndef TAVIR_UNDER_SANITIZER
   const rlimit memory{1ul << 30, 1ul << 30};
   setrlimit(RLIMIT_AS, &memory);
 #endif
