@@ -295,6 +295,10 @@ void ShowList::LoadSong(int row) {
 
 void ShowList::StartSongOf(int row, bool resume) {
   if (!hasSong(row) || syncMode_.load() == SyncMode::Separate) return;
+  PlaySong(row, resume);
+}
+
+void ShowList::PlaySong(int row, bool resume) {
   if (resume) {
     player_->Play();
   } else {
@@ -311,14 +315,7 @@ void ShowList::PlayMusicCommand() {
     port_.Message(kNoSongText, "");
     return;
   }
-  if (musicState_ == MusicState::Paused) {
-    player_->Play();
-  } else {
-    LoadSong(row);
-  }
-  display_.song = kSongPlaying;
-  musicState_ = MusicState::Playing;
-  DisplayChanged();
+  PlaySong(row, musicState_ == MusicState::Paused);
 }
 
 void ShowList::PauseMusicCommand() {

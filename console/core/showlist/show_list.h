@@ -192,6 +192,8 @@ class ShowList : public PlaybackPeers, public ShowListRequests, private SongPlay
 
   // Row `row`'s song from its start, or the paused song resumed; only in sync modes 0 and 1.
   void StartSongOf(int row, bool resume);
+  // Resumes the paused song, or loads and plays the song of `row`.
+  void PlaySong(int row, bool resume);
   // Loads row `row`'s song when it has one and plays it; selects the row either way.
   void LoadSong(int row);
   // "播放程序" from the step that points the engine at row `row`'s slot.
