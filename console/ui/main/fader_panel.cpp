@@ -15,7 +15,9 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
+#include "console/ui/main/fader_bar.h"
 #include "console/ui/main/skin.h"
 #include "console/ui/main/window_images.h"
 #include "console/ui/widgets/scroll_action.h"
@@ -33,16 +35,17 @@ constexpr int kNotShown = -1;
 // The colour behind fader i: none, selected, or a fixture's colour mark 1 or 2.
 enum FaderColour { kPlainFader, kSelectedFader, kMarkedFader1, kMarkedFader2 };
 
-QString FaderStyleSheet(int colour) {
+// What fader colour `colour` shows behind the handle; none for a plain fader.
+std::optional<QColor> FaderMarkColour(int colour) {
   switch (colour) {
     case kSelectedFader:
-      return QStringLiteral("QScrollBar { background: %1; }").arg(kSelectedFaderColour.name());
+      return kSelectedFaderColour;
     case kMarkedFader1:
-      return QStringLiteral("QScrollBar { background: %1; }").arg(kFixtureMarkColour1.name());
+      return kFixtureMarkColour1;
     case kMarkedFader2:
-      return QStringLiteral("QScrollBar { background: %1; }").arg(kFixtureMarkColour2.name());
+      return kFixtureMarkColour2;
     default:
-      return {};
+      return std::nullopt;
   }
 }
 
@@ -97,7 +100,7 @@ QWidget* FaderPanel::BuildFaderRows() {
     channelTexts_[i]->setFixedWidth(kColumnWidth);
     grid->addWidget(channelTexts_[i], 1, column);
 
-    faders_[i] = new QScrollBar(Qt::Vertical);
+    faders_[i] = new FaderBar;
     faders_[i]->setRange(0, 255);
     faders_[i]->setSingleStep(1);
     faders_[i]->setPageStep(5);
@@ -302,7 +305,7 @@ void FaderPanel::ShowFaderColour(int fader) {
   }
   if (colour == shownColours_[fader]) return;
   shownColours_[fader] = colour;
-  faders_[fader]->setStyleSheet(FaderStyleSheet(colour));
+  faders_[fader]->SetMarkColour(FaderMarkColour(colour));
 }
 
 void FaderPanel::ShowChannelTexts() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/core/console.h"
+#include "console/ui/main/fader_bar.h"
 
 class QAbstractButton;
 class QButtonGroup;
@@ -42,7 +43,7 @@ class FaderPanel : public QWidget {
   // fader; the grid follows as when the desk is scrolled.
   void ShowChannelsOf(int universe, int firstChannel);
 
-  QScrollBar* fader(int i) const { return faders_[i]; }
+  FaderBar* fader(int i) const { return faders_[i]; }
   QPushButton* channelButton(int i) const { return channelButtons_[i]; }
   QLabel* levelLabel(int i) const { return levelLabels_[i]; }
   QLineEdit* channelText(int i) const { return channelTexts_[i]; }
@@ -68,7 +69,7 @@ class FaderPanel : public QWidget {
   void ShowFaderColour(int fader);
 
   Console& console_;
-  std::array<QScrollBar*, FaderBank::kFaders> faders_{};
+  std::array<FaderBar*, FaderBank::kFaders> faders_{};
   std::array<QPushButton*, FaderBank::kFaders> channelButtons_{};
   std::array<QLabel*, FaderBank::kFaders> levelLabels_{};
   std::array<QLineEdit*, FaderBank::kFaders> channelTexts_{};
@@ -82,8 +83,8 @@ class FaderPanel : public QWidget {
   QPushButton* allOn_ = nullptr;
   QPushButton* allOff_ = nullptr;
   QPushButton* blackout_ = nullptr;
-  // What each fader shows, so that ShowFaders touches only what changed: a style sheet set again
-  // re-polishes the fader even when it is the same one. -1 until first shown.
+  // What each fader shows, so that ShowFaders touches only what changed and an unchanged fader is
+  // not repainted. -1 until first shown.
   std::array<int, FaderBank::kFaders> shownLevels_{};
   std::array<std::string, FaderBank::kFaders> shownChannels_{};
   std::array<int, FaderBank::kFaders> shownColours_{};

@@ -1,5 +1,6 @@
 #include "console/ui/main/frame_pacer.h"
 
+#include <QThread>
 #include <QTimer>
 
 namespace tavir {
@@ -13,31 +14,37 @@ FramePacer::FramePacer(std::function<void()> show, QObject* parent) : QObject(pa
 }
 
 void FramePacer::Request() {
-  if (timer_->isActive()) {
-    owed_ = true;
+  owed_.store(true);
+  if (periodRunning_.load()) return;  // the period's end shows it
+  if (QThread::currentThread() == thread()) {
+    ShowOwed();
     return;
   }
-  ShowAndStartPeriod();
+  if (posted_.exchange(true)) return;  // the call on its way shows it
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        posted_.store(false);
+        if (!periodRunning_.load()) ShowOwed();
+      },
+      Qt::QueuedConnection);
 }
 
 void FramePacer::EndPeriod() {
   timer_->stop();
-  if (!owed_) return;
-  ShowAndStartPeriod();
+  periodRunning_.store(false);
+  ShowOwed();
 }
 
-void FramePacer::ShowAndStartPeriod() {
-  owed_ = false;
+void FramePacer::ShowOwed() {
+  if (!owed_.exchange(false)) return;
+  periodRunning_.store(true);
   timer_->start();
   show_();
 }
 
 void FramePacer::SetPeriodMs(int ms) {
   timer_->setInterval(ms);
-}
-
-bool FramePacer::periodRunning() const {
-  return timer_->isActive();
 }
 
 }  // namespace tavir

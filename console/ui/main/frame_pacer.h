@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <atomic>
 #include <functional>
 
 class QTimer;
@@ -9,8 +10,11 @@ namespace tavir {
 
 // Paces what the window shows to the display: the first request after a quiet spell is shown at
 // once, later ones within the same frame period are gathered into one showing at the period's end.
-// The timer runs only while requests keep coming, so a still console costs nothing. Window thread
-// only.
+// The timer runs only while requests keep coming, so a still console costs nothing.
+//
+// Request may come from any thread. While a period runs it only marks a showing as owed, so the
+// engine's thousand requests a second post nothing to the window thread; after a quiet spell one
+// queued call at a time carries them over. Everything else runs on the window thread.
 class FramePacer : public QObject {
  public:
   // About the refresh rate of common displays; the eye sees no difference above it.
@@ -26,15 +30,20 @@ class FramePacer : public QObject {
 
   // Tests set a long period so that only their own EndPeriod calls end one.
   void SetPeriodMs(int ms);
-  bool periodRunning() const;
-  bool showOwed() const { return owed_; }
+  bool periodRunning() const { return periodRunning_.load(); }
+  bool showOwed() const { return owed_.load(); }
 
  private:
-  void ShowAndStartPeriod();
+  // Shows what is owed and starts a period; nothing when nothing is owed. Window thread.
+  void ShowOwed();
 
   std::function<void()> show_;
   QTimer* timer_ = nullptr;
-  bool owed_ = false;
+  // Sequentially consistent, so that a request racing the end of a period is shown by one of them:
+  // the requester sees no period running and posts, or the period's end sees the request owed.
+  std::atomic<bool> owed_{false};
+  std::atomic<bool> periodRunning_{false};
+  std::atomic<bool> posted_{false};
 };
 
 }  // namespace tavir

@@ -118,8 +118,8 @@ class CVxUSBDMXDlg : public QMainWindow, private ConsoleEvents, private ProgramF
   Skin skin_ = Skin::Black;
   bool closeConfirmed_ = false;
   bool closing_ = false;
-  std::atomic<bool> faderRefreshQueued_{false};
-  bool faderFrameFromInput_ = false;
+  // Whether the last fader refresh asked for came from the input path (any thread).
+  std::atomic<bool> faderFrameFromInput_{false};
   FramePacer* faderFrames_ = nullptr;
 
   WindowAnimation* animation_ = nullptr;

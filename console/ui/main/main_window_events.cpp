@@ -29,14 +29,11 @@ void CVxUSBDMXDlg::RefreshFadersFromInput() {
 }
 
 void CVxUSBDMXDlg::RequestFaderFrame(bool fromInput) {
-  // The engine asks after every fade step, up to a thousand times a second; one queued request at
-  // a time reaches the window, and the frame pacer shows them at the display's pace.
-  if (faderRefreshQueued_.exchange(true)) return;
-  OnWindowThread([this, fromInput] {
-    faderRefreshQueued_ = false;
-    faderFrameFromInput_ = fromInput;
-    faderFrames_->Request();
-  });
+  // The engine asks after every fade step, up to a thousand times a second, on its own thread; the
+  // frame pacer shows the faders at the display's pace and posts to this thread only after a quiet
+  // spell.
+  faderFrameFromInput_.store(fromInput);
+  faderFrames_->Request();
 }
 
 void CVxUSBDMXDlg::ShowFaderFrame() {

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "console/ui/main/fader_panel.h"
@@ -166,6 +167,50 @@ TEST(FramePacer, ShowsAtOnceAfterAQuietSpellAndOnceAPeriodAfterThat) {
     EXPECT_EQ(shows, c.shows) << c.steps;
     EXPECT_EQ(pacer.periodRunning(), c.running) << c.steps;
   }
+}
+
+// Counts the queued calls that reach the object it watches.
+class QueuedCalls : public QObject {
+ public:
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MetaCall) ++count;
+    return false;
+  }
+};
+
+TEST(FramePacer, RequestsFromAnotherThreadPostNothingWhileAPeriodRunsAndOneCallAfterAQuietSpell) {
+  int shows = 0;
+  FramePacer pacer([&] { ++shows; }, nullptr);
+  pacer.SetPeriodMs(kHourMs);
+  QueuedCalls calls;
+  pacer.installEventFilter(&calls);
+  const auto requestFromEngine = [&] {
+    std::thread engine([&] {
+      for (int i = 0; i < 1000; ++i) pacer.Request();
+    });
+    engine.join();
+    QCoreApplication::processEvents();
+  };
+
+  pacer.Request();
+  ASSERT_EQ(shows, 1);
+  requestFromEngine();
+  EXPECT_EQ(calls.count, 0) << "a running period gathers requests without waking the window thread";
+  EXPECT_EQ(shows, 1);
+  EXPECT_TRUE(pacer.showOwed());
+  pacer.EndPeriod();
+  EXPECT_EQ(shows, 2);
+  pacer.EndPeriod();
+  EXPECT_FALSE(pacer.periodRunning());
+
+  requestFromEngine();
+  EXPECT_EQ(calls.count, 1) << "after a quiet spell one queued call carries all the requests";
+  EXPECT_EQ(shows, 3);
+  EXPECT_TRUE(pacer.periodRunning());
+  EXPECT_FALSE(pacer.showOwed());
 }
 
 }  // namespace
