@@ -1,8 +1,9 @@
 #include "console/core/output/scale_level.h"
 
 namespace tavir {
+namespace {
 
-std::uint8_t ScaleLevel(std::uint8_t x, std::uint8_t y) {
+constexpr std::uint8_t ComputeScaledLevel(unsigned x, unsigned y) {
   // x as a whole percentage 0..100, rounded up from a remainder of 5/255 on.
   unsigned pct = 100u * x / 255u;
   if (100u * x - 255u * pct >= 5u) ++pct;
@@ -12,5 +13,17 @@ std::uint8_t ScaleLevel(std::uint8_t x, std::uint8_t y) {
   if (r > 255u) return 255;
   return static_cast<std::uint8_t>(r < x ? r : x);
 }
+
+constexpr std::array<std::array<std::uint8_t, 256>, 256> BuildScaledLevels() {
+  std::array<std::array<std::uint8_t, 256>, 256> table{};
+  for (unsigned x = 0; x < 256; ++x) {
+    for (unsigned y = 0; y < 256; ++y) table[x][y] = ComputeScaledLevel(x, y);
+  }
+  return table;
+}
+
+}  // namespace
+
+constinit const std::array<std::array<std::uint8_t, 256>, 256> kScaledLevels = BuildScaledLevels();
 
 }  // namespace tavir
