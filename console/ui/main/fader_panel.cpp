@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "console/ui/main/fader_bar.h"
+#include "console/ui/main/level_label.h"
 #include "console/ui/main/skin.h"
 #include "console/ui/main/window_images.h"
 #include "console/ui/widgets/scroll_action.h"
@@ -109,7 +110,7 @@ QWidget* FaderPanel::BuildFaderRows() {
     connect(faders_[i], &QAbstractSlider::actionTriggered, this,
             [this, i](int action) { OnFaderAction(i, action); });
 
-    levelLabels_[i] = new QLabel(QStringLiteral("000"));
+    levelLabels_[i] = new LevelLabel(QStringLiteral("000"));
     levelLabels_[i]->setAlignment(Qt::AlignCenter);
     levelLabels_[i]->setProperty("role", "value");
     // A label of fixed size lays nothing out again when its text changes with every fade step.

@@ -17,8 +17,9 @@ namespace tavir {
 // queued call at a time carries them over. Everything else runs on the window thread.
 class FramePacer : public QObject {
  public:
-  // About the refresh rate of common displays; the eye sees no difference above it.
-  static constexpr int kDefaultPeriodMs = 20;
+  // 30 frames a second: faders and numbers move smoothly to the eye, at half the painting of a
+  // display's 60.
+  static constexpr int kDefaultPeriodMs = 33;
 
   FramePacer(std::function<void()> show, QObject* parent);
 

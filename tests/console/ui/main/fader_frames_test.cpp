@@ -126,6 +126,47 @@ TEST_F(FaderFramesTest, MovingOneFaderRepaintsThatFaderAndNotTheOthers) {
   EXPECT_EQ(paints[faders().levelLabel(5)], 0);
 }
 
+// How many pixels of `image` are clearly red, as the skin draws values.
+int RedPixels(const QImage& image) {
+  int red = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      red += c.red() > 200 && c.green() < 120 && c.blue() < 120 ? 1 : 0;
+    }
+  }
+  return red;
+}
+
+TEST_F(FaderFramesTest, LevelNumbersDrawTheirTextRedOnWhiteAndFollowTheFader) {
+  QLabel* label = faders().levelLabel(0);
+  const QImage before = label->grab().toImage();
+  EXPECT_EQ(before.pixelColor(1, 1), QColor(Qt::white));
+  EXPECT_GT(RedPixels(before), 5) << "the number is drawn";
+
+  QScrollBar* fader = faders().fader(0);
+  QTest::mouseClick(fader, Qt::LeftButton, {}, QPoint(fader->width() / 2, fader->height() / 3));
+  Settle();
+  ASSERT_EQ(label->text(), QStringLiteral("5"));
+  const QImage after = label->grab().toImage();
+  EXPECT_NE(after, before) << "the new number is drawn";
+  EXPECT_EQ(after.pixelColor(1, 1), QColor(Qt::white));
+  EXPECT_GT(RedPixels(after), 5);
+  // Drawn centred: the red of a one-digit number lies in the middle third.
+  int left = after.width();
+  int right = 0;
+  for (int y = 0; y < after.height(); ++y) {
+    for (int x = 0; x < after.width(); ++x) {
+      if (after.pixelColor(x, y).red() > 200 && after.pixelColor(x, y).green() < 120) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+  }
+  EXPECT_GT(left, after.width() / 4);
+  EXPECT_LT(right, after.width() * 3 / 4);
+}
+
 TEST_F(FaderFramesTest, WithFadersNotFollowingTheyStandStillAndShowTheLevelsAfterStop) {
   LoadChannelOneProgram();
   QCheckBox* follow = nullptr;
