@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,7 @@
 #include "bench/support/null_operator.h"
 #include "common/thread_priority.h"
 #include "console/core/playback/console_worker.h"
+#include "console/core/playback/deadline_pacer.h"
 #include "console/core/playback/fade_clock.h"
 #include "console/core/playback/periodic_clock.h"
 #include "console/core/playback/playback_engine.h"
@@ -236,8 +238,24 @@ double ProcessCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// CPU of the whole console core (clock thread, worker with the engine, pump) while a looping program
-// of 1 s fades, 0.3 s fades and 1 s holds plays on two full universes.
+// Voluntary context switches of the thread named tavir-worker, from /proc; 0 when it is not found.
+long WorkerWakeUps() {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    if (!std::getline(comm, name) || name != "tavir-worker") continue;
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(line.find(':') + 1));
+    }
+  }
+  return 0;
+}
+
+// CPU of the console core as the console runs it (the worker with the engine, its fade ticks on the
+// worker's own thread, the pump) while a looping program of fades of range(0) and holds of range(1)
+// hundredths plays on two full universes: every scene differs from the one before on every channel.
+// wakes_per_s counts the worker's wake-ups (voluntary context switches).
 void BM_PlayingCpu(benchmark::State& state) {
   auto show = std::make_unique<ShowData>();
   ConsoleModes modes;
@@ -248,16 +266,15 @@ void BM_PlayingCpu(benchmark::State& state) {
   ProgramEditor editor(*show, modes, port);
   NullDevice device;
   OutputPump pump(*show, modes, status, device);
-  PeriodicClock timer;
-  WakeablePacer pacer;
-  FadeClock fade(timer, pacer);
-  PlaybackEngine engine(*show, modes, status, editor, pump, fade, pacer, port);
+  DeadlinePacer clock;
+  FadeClock fade(clock, clock);
+  PlaybackEngine engine(*show, modes, status, editor, pump, fade, clock, port);
   std::vector<SceneStep> steps(4);
   for (std::size_t i = 0; i < steps.size(); ++i) {
     steps[i] = SceneStep{};
     steps[i].stepNumber = static_cast<std::uint16_t>(i + 1);
-    steps[i].holdTime = 100;
-    steps[i].fadeTime = i % 2 == 0 ? 100 : 30;
+    steps[i].fadeTime = static_cast<std::uint16_t>(state.range(0));
+    steps[i].holdTime = static_cast<std::uint16_t>(state.range(1));
     for (auto& u : steps[i].levels) u.fill(static_cast<std::uint8_t>(i * 60 + 10));
   }
   editor.LoadProgram(steps);
@@ -265,19 +282,23 @@ void BM_PlayingCpu(benchmark::State& state) {
   worker.Start();
   engine.Play();
   double cpu = 0, wall = 0;
+  long switches = 0;
   for (auto _ : state) {
+    const long switches0 = WorkerWakeUps();
     const double cpu0 = ProcessCpuSeconds();
     const auto t0 = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(5));
     cpu += ProcessCpuSeconds() - cpu0;
+    switches += WorkerWakeUps() - switches0;
     wall += Ms(Clock::now() - t0) / 1000.0;
     state.SetIterationTime(Ms(Clock::now() - t0) / 1000.0);
   }
   worker.Stop();
   state.counters["cpu_percent"] = 100.0 * cpu / wall;
   state.counters["frames_per_s"] = device.frames.load() / wall;
+  state.counters["wakes_per_s"] = static_cast<double>(switches) / wall;
 }
-BENCHMARK(BM_PlayingCpu)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayingCpu)->Args({30, 20})->Args({100, 100})->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tavir
