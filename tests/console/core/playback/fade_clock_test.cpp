@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "console/core/output/scale_level.h"
 #include "tests/console/core/support/manual_clock.h"
 
@@ -22,6 +24,26 @@ TEST(ScaleLevel, ReferenceTable) {
         << "x=" << c.x << " y=" << c.y;
   }
   for (int y = 0; y < 256; ++y) EXPECT_EQ(ScaleLevel(0, static_cast<std::uint8_t>(y)), 0) << "y=" << y;
+}
+
+// The rule written out with divisions, as the console has always computed it: the table must
+// agree with it for every pair.
+int PercentStepsByDivision(int x, int y) {
+  int pct = 100 * x / 255;
+  if (100 * x - 255 * pct >= 5) ++pct;
+  const int v = pct * y;
+  int r = v / 100;
+  if (v % 100 >= 5) ++r;
+  return std::min({r, x, 255});
+}
+
+TEST(ScaleLevel, AgreesWithTheRuleComputedByDivisionForEveryPair) {
+  for (int x = 0; x < 256; ++x) {
+    for (int y = 0; y < 256; ++y) {
+      ASSERT_EQ(ScaleLevel(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)), PercentStepsByDivision(x, y))
+          << "x=" << x << " y=" << y;
+    }
+  }
 }
 
 TEST(ScaleLevel, NeverExceedsXAndRisesWithY) {
