@@ -13,11 +13,17 @@ void ChannelMetadata::ResetLabels() {
 ShowData::ShowData()
     : outputs_(std::make_unique<UniverseBank>()),
       inputs_(std::make_unique<UniverseBank>()),
-      edited_(std::make_unique<SceneList>()),
-      slots_(std::make_unique<std::array<SceneList, kShowListSlots>>()) {
+      edited_(std::make_unique<SceneList>()) {
   // make_unique value-initialises: every level, step and count starts at zero.
   edited_->channelsPerUniverse = kChannelsPerUniverse;
   playingList.store(edited_.get());
+}
+
+SceneList& ShowData::showListSlot(std::size_t slot) {
+  std::lock_guard lock(slotsMutex_);
+  std::unique_ptr<SceneList>& list = slots_.at(slot);
+  if (!list) list = std::make_unique<SceneList>();
+  return *list;
 }
 
 }  // namespace tavir

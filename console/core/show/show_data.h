@@ -33,15 +33,18 @@ struct ChannelMetadata {
 };
 
 // What the console holds for the whole run: the universes, the edited program and the show-list
-// programs. Everything is allocated once, zero-filled, when the console is built; no operation
-// allocates per step.
+// programs. The universes and the edited program are allocated, zero-filled, when the console is
+// built; a show-list slot (3 MB each) the first time it is asked for, so a console or a render that
+// never uses the show list does not zero 60 MB. No operation allocates per step.
 struct ShowData {
   ShowData();
 
   UniverseBank& outputUniverses() { return *outputs_; }
   UniverseBank& inputUniverses() { return *inputs_; }
   SceneList& editedList() { return *edited_; }
-  SceneList& showListSlot(std::size_t slot) { return (*slots_)[slot]; }
+  // Show-list slot `slot` (0-based), zero-filled on first use. Callable from any thread; the
+  // reference stays valid for the life of the ShowData.
+  SceneList& showListSlot(std::size_t slot);
 
   // The list the playback engine plays: the edited list or one of the show-list slots.
   std::atomic<const SceneList*> playingList{nullptr};
@@ -63,7 +66,8 @@ struct ShowData {
   std::unique_ptr<UniverseBank> outputs_;
   std::unique_ptr<UniverseBank> inputs_;
   std::unique_ptr<SceneList> edited_;
-  std::unique_ptr<std::array<SceneList, kShowListSlots>> slots_;
+  std::mutex slotsMutex_;
+  std::array<std::unique_ptr<SceneList>, kShowListSlots> slots_;
 };
 
 }  // namespace tavir

@@ -8,8 +8,8 @@
 
 namespace tavir::testing {
 
-// One show kept for the whole test program. A new ShowData is 64 MB of scene lists to allocate and
-// zero, which made every rig of a table of cases slow (under the sanitizers most of all); rigs take
+// One show kept for the whole test program. A new ShowData allocates and zeroes scene lists of 3 MB
+// each, which made every rig of a table of cases slow (under the sanitizers most of all); rigs take
 // the kept one, reset to exactly what a new show holds, and give it back.
 class KeptShow {
  public:
@@ -30,7 +30,7 @@ class KeptShow {
 
   // Every field as ShowData's constructor leaves it.
   static void ResetToNew(ShowData& show) {
-    static_assert(sizeof(ShowData) == 35944, "ShowData changed: reset its new fields here too");
+    static_assert(sizeof(ShowData) == 36136, "ShowData changed: reset its new fields here too");
     show.outputUniverses() = UniverseBank{};
     show.inputUniverses() = UniverseBank{};
     std::memset(static_cast<void*>(&show.editedList()), 0, sizeof(SceneList));
