@@ -3,7 +3,7 @@
 # MIME types, manual pages and the udev rule that gives the logged-in user the boxes.
 include(GNUInstallDirs)
 
-set(tavir_programs tavir fixwright tavir-file tavir-boxsim)
+set(tavir_programs tavir fixwright tavir-file tavir-boxsim tavir-netboxsim)
 foreach(program ${tavir_programs})
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -45,7 +45,7 @@ if(TARGET fixwright)
 endif()
 # Manual pages, compressed as Debian keeps them.
 set(compressed_pages "")
-foreach(page tavir fixwright tavir-file tavir-boxsim)
+foreach(page tavir fixwright tavir-file tavir-boxsim tavir-netboxsim)
   if(TARGET ${page})
     set(compressed ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
     add_custom_command(
