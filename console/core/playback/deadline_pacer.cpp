@@ -1,13 +1,6 @@
 #include "console/core/playback/deadline_pacer.h"
 
 namespace tavir {
-namespace {
-
-// After a stall this long (a suspended machine) the ticks start afresh instead of running every
-// missed one in a burst.
-constexpr int kMaxPeriodsBehind = 50;
-
-}  // namespace
 
 bool DeadlinePacer::Start(std::uint32_t periodMs, Tick tick) {
   if (periodMs == 0 || !tick) return false;
@@ -15,11 +8,7 @@ bool DeadlinePacer::Start(std::uint32_t periodMs, Tick tick) {
     std::unique_lock lock(mutex_);
     // A tick running on another thread finishes with the old timer first.
     AwaitTickEnd(lock);
-    tick_ = std::move(tick);
-    period_ = std::chrono::milliseconds(periodMs);
-    next_ = Clock::now() + period_;
-    armed_ = true;
-    ++generation_;
+    schedule_.Arm(periodMs, std::move(tick));
   }
   changed_.notify_all();
   return true;
@@ -29,10 +18,7 @@ void DeadlinePacer::Kill() {
   {
     std::unique_lock lock(mutex_);
     AwaitTickEnd(lock);
-    if (!armed_) return;
-    armed_ = false;
-    tick_ = nullptr;
-    ++generation_;
+    if (!schedule_.Disarm()) return;
   }
   changed_.notify_all();
 }
@@ -47,9 +33,9 @@ void DeadlinePacer::AwaitTickEnd(std::unique_lock<std::mutex>& lock) {
 
 bool DeadlinePacer::RunDueTicks(std::unique_lock<std::mutex>& lock) {
   bool ran = false;
-  while (armed_ && !ticking_ && commandsWaiting_ == 0 && Clock::now() >= next_) {
-    const std::uint64_t generation = generation_;
-    Tick tick = tick_;
+  while (!ticking_ && commandsWaiting_ == 0 && schedule_.due(Clock::now())) {
+    const std::uint64_t generation = schedule_.generation();
+    Tick tick = schedule_.tick();
     ticking_ = true;
     tickingThread_ = std::this_thread::get_id();
     lock.unlock();
@@ -58,15 +44,9 @@ bool DeadlinePacer::RunDueTicks(std::unique_lock<std::mutex>& lock) {
     ticking_ = false;
     ran = true;
     changed_.notify_all();  // a Kill or Start elsewhere may wait for the tick to end
-    if (generation != generation_) break;  // restarted or killed meanwhile: that timer rules now
-    if (!more) {
-      armed_ = false;
-      tick_ = nullptr;
-      break;
-    }
-    next_ += period_;
-    const Clock::time_point now = Clock::now();
-    if (next_ + kMaxPeriodsBehind * period_ < now) next_ = now + period_;
+    if (generation != schedule_.generation()) break;  // restarted or killed meanwhile: that timer rules now
+    schedule_.TickDone(more);
+    if (!more) break;
   }
   return ran;
 }
@@ -80,10 +60,10 @@ void DeadlinePacer::Wait(std::uint32_t ms) {
     if (RunDueTicks(lock)) break;
     const Clock::time_point now = Clock::now();
     if (now >= limit) break;
-    const bool tickComing = armed_ && !ticking_ && commandsWaiting_ == 0;
-    const Clock::time_point until = tickComing && next_ < limit ? next_ : limit;
-    const std::uint64_t generation = generation_;
-    changed_.wait_until(lock, until, [&] { return pending_ || generation_ != generation; });
+    const bool tickComing = schedule_.armed() && !ticking_ && commandsWaiting_ == 0;
+    const Clock::time_point until = tickComing && schedule_.next() < limit ? schedule_.next() : limit;
+    const std::uint64_t generation = schedule_.generation();
+    changed_.wait_until(lock, until, [&] { return pending_ || schedule_.generation() != generation; });
   }
   pending_ = false;
 }

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "console/core/playback/tick_schedule.h"
 #include "console/core/playback/timer_service.h"
 
 namespace tavir {
@@ -38,14 +39,10 @@ class DeadlinePacer final : public TimerService, public Pacer {
   std::mutex mutex_;
   std::condition_variable changed_;
   bool pending_ = false;
-  bool armed_ = false;
   bool ticking_ = false;
   int commandsWaiting_ = 0;
   std::thread::id tickingThread_;
-  std::uint64_t generation_ = 0;
-  Tick tick_;
-  Clock::duration period_{};
-  Clock::time_point next_{};
+  TickSchedule schedule_;
 };
 
 }  // namespace tavir

@@ -4,13 +4,6 @@
 #include "common/thread_priority.h"
 
 namespace tavir {
-namespace {
-
-// After a stall this long (a suspended machine) the clock starts afresh instead of firing every
-// missed tick in a burst.
-constexpr int kMaxPeriodsBehind = 50;
-
-}  // namespace
 
 PeriodicClock::PeriodicClock() : thread_([this] { Run(); }) {}
 
@@ -24,14 +17,9 @@ PeriodicClock::~PeriodicClock() {
 }
 
 bool PeriodicClock::Start(std::uint32_t periodMs, Tick tick) {
-  if (periodMs == 0 || !tick) return false;
   {
     std::lock_guard lock(mutex_);
-    tick_ = std::move(tick);
-    period_ = std::chrono::milliseconds(periodMs);
-    next_ = Clock::now() + period_;
-    armed_ = true;
-    ++generation_;
+    if (!schedule_.Arm(periodMs, std::move(tick))) return false;
   }
   changed_.notify_all();
   return true;
@@ -40,10 +28,7 @@ bool PeriodicClock::Start(std::uint32_t periodMs, Tick tick) {
 void PeriodicClock::Kill() {
   {
     std::lock_guard lock(mutex_);
-    if (!armed_) return;
-    armed_ = false;
-    ++generation_;
-    tick_ = nullptr;
+    if (!schedule_.Disarm()) return;
   }
   changed_.notify_all();
 }
@@ -54,20 +39,14 @@ void PeriodicClock::Run() {
   RaiseThreadPriority(1);
   std::unique_lock lock(mutex_);
   while (!stopping_) {
-    if (!armed_) {
-      changed_.wait(lock, [this] { return stopping_ || armed_; });
+    if (!schedule_.armed()) {
+      changed_.wait(lock, [this] { return stopping_ || schedule_.armed(); });
       continue;
     }
-    const std::uint64_t generation = generation_;
-    if (changed_.wait_until(lock, next_, [&] { return stopping_ || generation_ != generation; })) continue;
-    if (!tick_()) {
-      armed_ = false;
-      tick_ = nullptr;
-      continue;
-    }
-    next_ += period_;
-    const Clock::time_point now = Clock::now();
-    if (next_ + kMaxPeriodsBehind * period_ < now) next_ = now + period_;
+    const std::uint64_t generation = schedule_.generation();
+    const auto replaced = [&] { return stopping_ || schedule_.generation() != generation; };
+    if (changed_.wait_until(lock, schedule_.next(), replaced)) continue;
+    schedule_.TickDone(schedule_.tick()());
   }
 }
 

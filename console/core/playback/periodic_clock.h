@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "console/core/playback/tick_schedule.h"
 #include "console/core/playback/timer_service.h"
 
 namespace tavir {
@@ -25,17 +26,12 @@ class PeriodicClock final : public TimerService {
   void Kill() override;
 
  private:
-  using Clock = std::chrono::steady_clock;
   void Run();
 
   std::mutex mutex_;
   std::condition_variable changed_;
   bool stopping_ = false;
-  bool armed_ = false;
-  std::uint64_t generation_ = 0;
-  Tick tick_;
-  Clock::duration period_{};
-  Clock::time_point next_{};
+  TickSchedule schedule_;
   std::thread thread_;
 };
 
