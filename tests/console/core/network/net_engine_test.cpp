@@ -15,6 +15,8 @@ using testing::KeptShowRig;
 using testing::FakeNetSocket;
 using testing::FakeNetTransport;
 
+// Addresses the engine is configured with. Its sockets here are fakes (FakeNetTransport): nothing is
+// sent or received outside this process, whatever the addresses.
 constexpr std::uint32_t kAdapterAddress = 0x0A000001;  // 10.0.0.1/24
 constexpr std::uint32_t kAdapterBroadcast = 0x0A0000FF;
 constexpr std::uint32_t kDestination = 0x0A000063;  // 10.0.0.99

@@ -9,6 +9,7 @@ namespace {
 
 using testing::TempDir;
 
+// Adapter records and settings texts only: these tests open no socket, so the addresses are text.
 std::vector<NetAdapter> TwoAdapters() {
   return {MakeAdapter(0x0A000001, 0xFF000000, "eth0"), MakeAdapter(0xC0A80105, 0xFFFFFF00, "wlan0")};
 }

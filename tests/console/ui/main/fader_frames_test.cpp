@@ -66,13 +66,17 @@ class FaderFramesTest : public testing::MainWindowFixture {
     }
     console().editor().LoadProgram(steps);
   }
-  void PlayToTheEndWithoutLoop() {
-    QCheckBox* loop = nullptr;
+  // Clicks the window's check box `text` off when it is on.
+  void Untick(const QString& text) {
+    QCheckBox* found = nullptr;
     for (auto* box : window->findChildren<QCheckBox*>()) {
-      if (box->text() == QStringLiteral("循环播放")) loop = box;
+      if (box->text() == text) found = box;
     }
-    ASSERT_NE(loop, nullptr);
-    if (loop->isChecked()) QTest::mouseClick(loop, Qt::LeftButton, {}, QPoint(6, loop->height() / 2));
+    ASSERT_NE(found, nullptr) << text.toStdString();
+    if (found->isChecked()) QTest::mouseClick(found, Qt::LeftButton, {}, QPoint(6, found->height() / 2));
+  }
+  void PlayToTheEndWithoutLoop() {
+    Untick(QStringLiteral("循环播放"));
     ASSERT_FALSE(console().engine().loopEnabled());
     Key(Qt::Key_Space);
     ASSERT_TRUE(QTest::qWaitFor([&] { return console().modes().IsStopped(); }, testing::kWaitMs));
@@ -169,12 +173,7 @@ TEST_F(FaderFramesTest, LevelNumbersDrawTheirTextRedOnWhiteAndFollowTheFader) {
 
 TEST_F(FaderFramesTest, WithFadersNotFollowingTheyStandStillAndShowTheLevelsAfterStop) {
   LoadChannelOneProgram();
-  QCheckBox* follow = nullptr;
-  for (auto* box : window->findChildren<QCheckBox*>()) {
-    if (box->text() == QStringLiteral("播放时推杆同步显示")) follow = box;
-  }
-  ASSERT_NE(follow, nullptr);
-  if (follow->isChecked()) QTest::mouseClick(follow, Qt::LeftButton, {}, QPoint(6, follow->height() / 2));
+  Untick(QStringLiteral("播放时推杆同步显示"));
   ASSERT_FALSE(console().engine().fadersFollow());
   PlayToTheEndWithoutLoop();
   window->faderFrames().EndPeriod();
