@@ -27,7 +27,23 @@ std::string DottedAddress(std::uint32_t address);
 std::optional<std::uint32_t> ParseDottedAddress(const std::string& text);
 
 NetAdapter MakeAdapter(std::uint32_t address, std::uint32_t netmask, const std::string& name);
-// The IPv4 addresses of the system's adapters in the system's order, at most kMaxAdapters.
+
+// One IPv4 address of this machine, whatever the state of its interface.
+struct LocalIpv4Address {
+  std::uint32_t address = 0;
+  std::uint32_t netmask = 0;
+  std::string name;
+  unsigned interfaceIndex = 0;  // 0 when the system does not know the interface
+  bool loopback = false;
+  // Switched on and connected: only then does anything leave or arrive by it.
+  bool up = false;
+};
+
+// Every IPv4 address of this machine in the system's order, loopback and down interfaces included.
+std::vector<LocalIpv4Address> ListLocalIpv4Addresses();
+// The network adapters among `addresses`: neither loopback nor down, at most kMaxAdapters.
+std::vector<NetAdapter> AdaptersAmong(const std::vector<LocalIpv4Address>& addresses);
+// The adapters the console offers: AdaptersAmong the system's addresses now.
 std::vector<NetAdapter> ListIpv4Adapters();
 
 }  // namespace tavir

@@ -82,9 +82,16 @@ bool NetEngine::WaitUntilEnabled() {
 
 void NetEngine::OpenAndAnnounce() {
   const NetAdapter adapter = settings_.SelectedAdapter();
-  sockets_ = transport_.Open(adapter);
+  if (adapter.address != 0) {
+    sockets_ = transport_.Open(adapter);
+  } else {
+    sockets_.error = kNoAdapterText;
+  }
   for (auto* socket : {&sockets_.sender, &sockets_.artNet, &sockets_.tavirNet}) {
     if (!*socket) *socket = std::make_unique<ClosedSocket>();
+  }
+  for (auto* socket : {&sockets_.artNet, &sockets_.tavirNet}) {
+    *socket = std::make_unique<FilteredSocket>(std::move(*socket), sockets_.filter);
   }
   const std::uint32_t destination = OnAdapter(settings_.destination.load(), adapter);
   to_ = Destinations{{destination, artnet::kPort},
@@ -105,6 +112,8 @@ void NetEngine::OpenAndAnnounce() {
 }
 
 void NetEngine::Pass() {
+  readArtNet_ = false;
+  readTavirNet_ = false;
   if (!settings_.enabled.load()) {
     pacer_.Wait(kIdleMs);
   } else if (links_.status.usbConnected.load()) {
@@ -114,6 +123,15 @@ void NetEngine::Pass() {
   } else {
     BoxPass();
   }
+  DiscardUnread();
+}
+
+void NetEngine::DiscardUnread() {
+  // What arrived while this pass did not listen would be minutes old by the time a pass does:
+  // polls answered late in one burst, levels long replaced.
+  const auto ignore = [](const Datagram&) {};
+  if (!readArtNet_) sockets_.artNet->Drain(ignore);
+  if (!readTavirNet_) sockets_.tavirNet->Drain(ignore);
 }
 
 void NetEngine::UsbPass() {
@@ -140,6 +158,7 @@ void NetEngine::DiscoveryPass() {
     pacer_.Wait(kAfterPollMs);
   }
   bool found = false;
+  readTavirNet_ = true;
   const std::size_t read = sockets_.tavirNet->Drain(
       [&](const Datagram& d) { found = found || tavirnet::IsIdentityReply(d.bytes); });
   if (found) MarkBoxFound();
@@ -156,6 +175,7 @@ void NetEngine::BoxPass() {
 }
 
 void NetEngine::ReceiveStep() {
+  readArtNet_ = true;
   if (!receiver_.Step(*sockets_.artNet, *sockets_.sender, to_.artNetBroadcast)) pacer_.Wait(kNothingReadMs);
   pacer_.Wait(kAfterReadMs);
 }

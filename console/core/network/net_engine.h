@@ -20,6 +20,9 @@ namespace tavir {
 inline constexpr char kNetOpenFailedText[] = "初始化网络失败!无法接收Art-Net信号！";
 inline constexpr char kNetStartupAdvice[] = "如是USB设备请--》设置--》网络设置--》关闭网络！";
 inline constexpr char kNetBoxConnectedText[] = "Art-Net设备已连接！";
+// In place of the socket error when the system has no adapter to open the sockets on.
+inline constexpr char kNoAdapterText[] =
+    "未找到可用的网卡（本机回环和未连接的网卡不列出）！请接好网线或启用网卡后重启软件！";
 
 // The network thread: idles until the network function is switched on, then opens its sockets on
 // the chosen adapter once and, on every pass, sends the console's universes as Art-Net, receives
@@ -68,6 +71,8 @@ class NetEngine {
   void DiscoveryPass();
   void BoxPass();
   void ReceiveStep();
+  // Empties the receive sockets this pass did not read.
+  void DiscardUnread();
   void SendPoll();
   void SendArtDmx(bool fromInput, int universes);
   void SendTavirNetDmx(int universes);
@@ -94,6 +99,8 @@ class NetEngine {
   std::string openError_;
   std::uint16_t pollCounter_ = 0;
   std::uint32_t discoveryPasses_ = 0;
+  bool readArtNet_ = false;
+  bool readTavirNet_ = false;
   std::array<std::uint16_t, kConsoleUniverses> sequence_{};
   std::array<UniverseBuffer, kConsoleUniverses> snapshot_{};
   std::thread thread_;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "console/core/network/net_adapter.h"
 
@@ -20,6 +21,8 @@ struct NetEndpoint {
 struct Datagram {
   NetEndpoint from;
   std::span<const std::uint8_t> bytes;
+  // Index of the interface it arrived on; 0 when not known.
+  unsigned arrivedOn = 0;
 };
 
 // One UDP socket as the network engine uses it. The production socket is UdpSocket; tests use fakes.
@@ -33,12 +36,39 @@ class NetSocket {
   virtual std::size_t Drain(const Handler& handle) = 0;
 };
 
+inline constexpr std::uint16_t kNetSourcePort = 5464;
+
+// Which received datagrams the engine takes. The receive sockets listen on every interface, but
+// only what reached the chosen adapter counts, and nothing the console sent itself: its packets
+// leave from port 5464 of one of this machine's addresses, and broadcasts come back to it.
+struct ReceiveFilter {
+  unsigned adapterInterface = 0;  // 0: the adapter is gone, nothing is taken
+  std::vector<std::uint32_t> ownAddresses;
+
+  bool Takes(const Datagram& datagram) const;
+};
+
+// A receive socket seen through a filter: what the filter refuses is read and dropped.
+class FilteredSocket final : public NetSocket {
+ public:
+  FilteredSocket(std::unique_ptr<NetSocket> socket, const ReceiveFilter& filter)
+      : socket_(std::move(socket)), filter_(filter) {}
+  void SendTo(NetEndpoint to, std::span<const std::uint8_t> bytes) override { socket_->SendTo(to, bytes); }
+  // Counts what was read, taken or not.
+  std::size_t Drain(const Handler& handle) override;
+
+ private:
+  std::unique_ptr<NetSocket> socket_;
+  const ReceiveFilter& filter_;
+};
+
 // The engine's sockets, opened once on the chosen adapter. A socket that could not be opened is
 // null and `error` says which port failed and why.
 struct NetSockets {
   std::unique_ptr<NetSocket> sender;    // bound to the adapter, source port 5464, may broadcast
   std::unique_ptr<NetSocket> artNet;    // Art-Net's port 6454
   std::unique_ptr<NetSocket> tavirNet;  // TAVIR-Net's port 6858, where the boxes answer the poll
+  ReceiveFilter filter;                 // for artNet and tavirNet
   std::string error;
 };
 
@@ -48,7 +78,5 @@ class NetTransport {
   virtual ~NetTransport() = default;
   virtual NetSockets Open(const NetAdapter& adapter) = 0;
 };
-
-inline constexpr std::uint16_t kNetSourcePort = 5464;
 
 }  // namespace tavir

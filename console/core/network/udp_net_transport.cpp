@@ -18,6 +18,10 @@ NetSockets UdpNetTransport::Open(const NetAdapter& adapter) {
   keep(UdpSocket::Open({adapter.address, kNetSourcePort, true, true, 0}), sockets.sender);
   keep(UdpSocket::Open({0, artnet::kPort, true, false, kReceiveBuffer}), sockets.artNet);
   keep(UdpSocket::Open({0, tavirnet::kPort, true, false, 0}), sockets.tavirNet);
+  for (const LocalIpv4Address& local : ListLocalIpv4Addresses()) {
+    if (local.address == adapter.address) sockets.filter.adapterInterface = local.interfaceIndex;
+    sockets.filter.ownAddresses.push_back(local.address);
+  }
   return sockets;
 }
 

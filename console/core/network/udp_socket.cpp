@@ -31,6 +31,21 @@ void SetFlag(int fd, int level, int option) {
   (void)::setsockopt(fd, level, option, &on, sizeof on);
 }
 
+// Room for the IP_PKTINFO message of one datagram.
+struct ArrivalControl {
+  alignas(cmsghdr) unsigned char bytes[CMSG_SPACE(sizeof(in_pktinfo))];
+};
+
+unsigned ArrivalInterface(msghdr& message) {
+  for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+    if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_PKTINFO) continue;
+    in_pktinfo info{};
+    std::memcpy(&info, CMSG_DATA(c), sizeof info);
+    return static_cast<unsigned>(info.ipi_ifindex);
+  }
+  return 0;
+}
+
 }  // namespace
 
 Result<std::unique_ptr<UdpSocket>> UdpSocket::Open(const UdpBinding& binding) {
@@ -39,6 +54,8 @@ Result<std::unique_ptr<UdpSocket>> UdpSocket::Open(const UdpBinding& binding) {
   std::unique_ptr<UdpSocket> socket(new UdpSocket(fd));
   if (binding.shareAddress) SetFlag(fd, SOL_SOCKET, SO_REUSEADDR);
   if (binding.broadcast) SetFlag(fd, SOL_SOCKET, SO_BROADCAST);
+  // Each datagram then says which interface it arrived on.
+  SetFlag(fd, IPPROTO_IP, IP_PKTINFO);
   if (binding.receiveBuffer > 0) {
     // The forced form passes the system's cap when the process may; the plain one otherwise.
     if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &binding.receiveBuffer, sizeof binding.receiveBuffer) !=
@@ -69,6 +86,7 @@ std::size_t UdpSocket::Drain(const Handler& handle) {
   std::array<mmsghdr, kBatch> messages{};
   std::array<iovec, kBatch> vectors{};
   std::array<sockaddr_in, kBatch> sources{};
+  std::array<ArrivalControl, kBatch> controls{};
   std::size_t total = 0;
   for (;;) {
     for (std::size_t i = 0; i < kBatch; ++i) {
@@ -78,6 +96,8 @@ std::size_t UdpSocket::Drain(const Handler& handle) {
       messages[i].msg_hdr.msg_iovlen = 1;
       messages[i].msg_hdr.msg_name = &sources[i];
       messages[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+      messages[i].msg_hdr.msg_control = controls[i].bytes;
+      messages[i].msg_hdr.msg_controllen = sizeof controls[i].bytes;
     }
     const int got = ::recvmmsg(fd_, messages.data(), kBatch, MSG_DONTWAIT, nullptr);
     if (got <= 0) return total;
@@ -85,8 +105,9 @@ std::size_t UdpSocket::Drain(const Handler& handle) {
       const auto index = static_cast<std::size_t>(i);
       const std::size_t length = std::min<std::size_t>(messages[index].msg_len, kDatagramCapacity);
       const NetEndpoint from{ntohl(sources[index].sin_addr.s_addr), ntohs(sources[index].sin_port)};
-      handle(
-          Datagram{from, std::span<const std::uint8_t>(buffers_.data() + index * kDatagramCapacity, length)});
+      handle(Datagram{from,
+                      std::span<const std::uint8_t>(buffers_.data() + index * kDatagramCapacity, length),
+                      ArrivalInterface(messages[index].msg_hdr)});
     }
     total += static_cast<std::size_t>(got);
     if (static_cast<std::size_t>(got) < kBatch) return total;

@@ -13,6 +13,9 @@
 
 namespace tavir::testing {
 
+// The interface index the fake adapter has; datagrams arrive on it unless a test says otherwise.
+inline constexpr unsigned kFakeAdapterInterface = 3;
+
 // A socket that records what is sent through it and hands out datagrams queued by the test.
 class FakeNetSocket : public NetSocket {
  public:
@@ -24,9 +27,10 @@ class FakeNetSocket : public NetSocket {
 
   std::function<std::uint64_t()> timeSource;
 
-  void Queue(std::vector<std::uint8_t> bytes, NetEndpoint from = {0x0A000002, 6454}) {
+  void Queue(std::vector<std::uint8_t> bytes, NetEndpoint from = {0x0A000002, 6454},
+             unsigned arrivedOn = kFakeAdapterInterface) {
     std::lock_guard lock(mutex_);
-    incoming_.push_back({from, std::move(bytes)});
+    incoming_.push_back({from, std::move(bytes), arrivedOn});
   }
   std::vector<Sent> SentPackets() const {
     std::lock_guard lock(mutex_);
@@ -43,19 +47,24 @@ class FakeNetSocket : public NetSocket {
     sent_.push_back({timeSource ? timeSource() : 0, to, {bytes.begin(), bytes.end()}});
   }
   std::size_t Drain(const Handler& handle) override {
-    std::deque<std::pair<NetEndpoint, std::vector<std::uint8_t>>> taken;
+    std::deque<Incoming> taken;
     {
       std::lock_guard lock(mutex_);
       ++drains_;
       taken.swap(incoming_);
     }
-    for (const auto& [from, bytes] : taken) handle(Datagram{from, bytes});
+    for (const Incoming& in : taken) handle(Datagram{in.from, in.bytes, in.arrivedOn});
     return taken.size();
   }
 
  private:
+  struct Incoming {
+    NetEndpoint from;
+    std::vector<std::uint8_t> bytes;
+    unsigned arrivedOn;
+  };
   mutable std::mutex mutex_;
-  std::deque<std::pair<NetEndpoint, std::vector<std::uint8_t>>> incoming_;
+  std::deque<Incoming> incoming_;
   std::vector<Sent> sent_;
   int drains_ = 0;
 };
@@ -70,6 +79,8 @@ class FakeNetTransport : public NetTransport {
   std::function<std::uint64_t()> timeSource;
   // When set, the Art-Net socket "fails" with this error.
   std::optional<std::string> artNetError;
+  // This machine's addresses besides the adapter's own.
+  std::vector<std::uint32_t> otherOwnAddresses;
 
   int opens() const { return opens_.load(); }
   NetAdapter openedOn() const {
@@ -86,6 +97,9 @@ class FakeNetTransport : public NetTransport {
       sockets.artNet = Make(artNet);
     }
     sockets.tavirNet = Make(tavirNet);
+    sockets.filter.adapterInterface = kFakeAdapterInterface;
+    sockets.filter.ownAddresses = otherOwnAddresses;
+    sockets.filter.ownAddresses.push_back(adapter.address);
     {
       std::lock_guard lock(mutex_);
       adapter_ = adapter;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "console/core/network/art_net_packets.h"
 #include "console/core/network/tavir_net_packets.h"
 #include "tests/console/core/network/fake_net_transport.h"
@@ -11,9 +14,9 @@
 namespace tavir {
 namespace {
 
-using testing::KeptShowRig;
 using testing::FakeNetSocket;
 using testing::FakeNetTransport;
+using testing::KeptShowRig;
 
 // Addresses the engine is configured with. Its sockets here are fakes (FakeNetTransport): nothing is
 // sent or received outside this process, whatever the addresses.
@@ -186,15 +189,57 @@ TEST(NetEngine, LimitedBroadcastDestinationLeavesByTheChosenAdapter) {
   EXPECT_EQ(sent[0].to.address, kAdapterBroadcast);
 }
 
-TEST(NetEngine, ArtPollIsNotAnsweredWhileSending) {
-  NetRig rig;
-  rig.Open();
-  rig.UsbOutput(true, false);
-  rig.transport.artNet->Queue(ArtPollBytes());
-  rig.Passes(5);
-  EXPECT_EQ(rig.transport.artNet->waiting(), 1u) << "the receive step does not run while sending";
-  for (const auto& s : rig.transport.sender->SentPackets())
-    EXPECT_NE(artnet::OpCodeOf(s.bytes), artnet::kOpPollReply);
+bool AnyPollReply(const FakeNetSocket& sender) {
+  const auto sent = sender.SentPackets();
+  return std::any_of(sent.begin(), sent.end(),
+                     [](const auto& s) { return artnet::OpCodeOf(s.bytes) == artnet::kOpPollReply; });
+}
+
+TEST(NetEngine, ArtNetArrivingWhileABranchDoesNotReadIsDroppedNotTakenLater) {
+  struct Case {
+    const char* branch;
+    std::function<void(NetRig&)> enter;
+  };
+  const Case cases[] = {
+      {"USB box, sending", [](NetRig& r) { r.UsbOutput(true, true); }},
+      {"USB box, receiving but playing",
+       [](NetRig& r) {
+         r.UsbOutput(false, true);
+         r.modes.playState = PlayState::Playing;
+       }},
+      {"USB box in input mode, sending",
+       [](NetRig& r) {
+         r.UsbOutput(true, true);
+         r.modes.inputMode = true;
+       }},
+      {"no box, polling for TAVIR-Net boxes", [](NetRig& r) { r.settings.receiveArtNet = false; }},
+      {"TAVIR-Net box found, sending to it", [](NetRig& r) { r.status.artNetConnected = true; }},
+      {"network switched off", [](NetRig& r) { r.settings.enabled = false; }},
+  };
+  for (const Case& c : cases) {
+    NetRig rig;
+    rig.Open();
+    c.enter(rig);
+    rig.Passes(1);
+    rig.transport.artNet->Queue(ArtPollBytes());
+    rig.transport.artNet->Queue(ArtDmxBytes(0, 0, 0, 77));
+    rig.Passes(2);
+    EXPECT_EQ(rig.transport.artNet->waiting(), 0u) << c.branch;
+    // The receive branch: a USB box in output mode, receiving, stopped.
+    rig.modes.playState = PlayState::Stopped;
+    rig.modes.inputMode = false;
+    rig.status.artNetConnected = false;
+    rig.settings.enabled = true;
+    rig.UsbOutput(false, true);
+    rig.Passes(1);
+    EXPECT_FALSE(AnyPollReply(*rig.transport.sender)) << c.branch << ": the stale poll is not answered";
+    EXPECT_EQ(rig.net.counters().receivedArtDmxCount.load(), 0u) << c.branch;
+    EXPECT_EQ(rig.show->outputUniverses()[0][0], 0) << c.branch << ": stale levels are not applied";
+    EXPECT_TRUE(rig.device.Frames().empty()) << c.branch;
+    rig.transport.artNet->Queue(ArtDmxBytes(0, 0, 0, 78));
+    rig.Passes(1);
+    EXPECT_EQ(rig.show->outputUniverses()[0][0], 78) << c.branch << ": what arrives now is taken";
+  }
 }
 
 TEST(NetEngine, ArtPollIsAnsweredOnTheAdapterBroadcastWhileReceiving) {
@@ -306,10 +351,13 @@ TEST(NetEngine, ReceiveStepPausesWhilePlaying) {
   rig.modes.playState = PlayState::Playing;
   rig.transport.artNet->Queue(ArtDmxBytes(0, 0, 0, 1));
   rig.Passes(3);
-  EXPECT_EQ(rig.transport.artNet->drains(), 0);
+  EXPECT_EQ(rig.net.counters().receivedArtDmxCount.load(), 0u);
+  EXPECT_TRUE(rig.device.Frames().empty());
   rig.modes.playState = PlayState::Stopped;
+  rig.transport.artNet->Queue(ArtDmxBytes(0, 0, 0, 2));
   rig.Passes(1);
   EXPECT_EQ(rig.net.counters().receivedArtDmxCount.load(), 1u);
+  EXPECT_EQ(rig.show->outputUniverses()[0][0], 2);
 }
 
 TEST(NetEngine, FadersFollowReceivedLevelsUnlessMinimisedOrNotFollowing) {
@@ -366,7 +414,9 @@ TEST(NetEngine, WithoutAnyBoxItOnlyPollsEveryThirdPass) {
     EXPECT_EQ(sent[i].to, (NetEndpoint{kAdapterBroadcast, 6858}));
     EXPECT_EQ(tavirnet::ParsePoll(sent[i].bytes), i - before + 1) << "the poll counter goes on";
   }
-  EXPECT_EQ(rig.transport.artNet->drains(), 0) << "Art-Net is not read and polls are not answered";
+  EXPECT_EQ(rig.net.counters().receivedArtDmxCount.load(), 0u) << "Art-Net is not taken";
+  EXPECT_EQ(rig.show->outputUniverses()[0][0], 0);
+  EXPECT_TRUE(rig.device.Frames().empty());
   EXPECT_FALSE(rig.status.artNetConnected.load());
 }
 
@@ -390,6 +440,63 @@ TEST(NetEngine, IdentityReplyMarksTheBoxFound) {
   EXPECT_TRUE(rig.status.knownModel.load());
   EXPECT_EQ(rig.events.statusTexts, std::vector<std::string>{"Art-Net设备已连接！"});
   EXPECT_EQ(rig.events.icons, std::vector<bool>{true});
+}
+
+TEST(NetEngine, TakesOnlyWhatArrivedOnTheAdapterAndWasNotSentByThisMachine) {
+  constexpr std::uint32_t kOtherOwnAddress = 0xC0A80707;  // another adapter of this machine
+  struct Case {
+    const char* what;
+    NetEndpoint from;
+    unsigned arrivedOn;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"another machine", {0x0A000002, 6454}, testing::kFakeAdapterInterface, true},
+      {"another machine sending from port 5464", {0x0A000002, 5464}, testing::kFakeAdapterInterface, true},
+      {"another program on this machine", {kAdapterAddress, 6454}, testing::kFakeAdapterInterface, true},
+      {"our own broadcast, back", {kAdapterAddress, 5464}, testing::kFakeAdapterInterface, false},
+      {"from port 5464 of another own address",
+       {kOtherOwnAddress, 5464},
+       testing::kFakeAdapterInterface,
+       false},
+      {"arrived on another interface", {0x0A000002, 6454}, testing::kFakeAdapterInterface + 1, false},
+  };
+  const std::vector<std::uint32_t> otherOwnAddresses = {kOtherOwnAddress, 0x7F000001};
+  for (const Case& c : cases) {
+    NetRig rig;
+    rig.transport.otherOwnAddresses = otherOwnAddresses;
+    rig.Open();
+    rig.UsbOutput(false, true);
+    rig.transport.artNet->Queue(ArtDmxBytes(0, 0, 0, 44), c.from, c.arrivedOn);
+    rig.transport.artNet->Queue(ArtPollBytes(), c.from, c.arrivedOn);
+    rig.Passes(1);
+    EXPECT_EQ(rig.net.counters().receivedArtDmxCount.load(), c.taken ? 1u : 0u) << c.what;
+    EXPECT_EQ(rig.show->outputUniverses()[0][0], c.taken ? 44 : 0) << c.what;
+    EXPECT_EQ(AnyPollReply(*rig.transport.sender), c.taken) << c.what;
+
+    NetRig discovery;
+    discovery.transport.otherOwnAddresses = otherOwnAddresses;
+    discovery.Open();
+    const auto reply = tavirnet::BuildReply(0x44);
+    discovery.transport.tavirNet->Queue({reply.begin(), reply.end()}, c.from, c.arrivedOn);
+    discovery.Passes(1);
+    EXPECT_EQ(discovery.status.artNetConnected.load(), c.taken) << c.what << " (TAVIR-Net reply)";
+  }
+}
+
+TEST(NetEngine, WithoutAnAdapterItOpensNothingAndSaysSo) {
+  NetRig rig;
+  rig.settings.adapterList.clear();
+  rig.settings.selectedAdapter = -1;
+  rig.Open();
+  EXPECT_EQ(rig.transport.opens(), 0);
+  ASSERT_EQ(rig.failures.size(), 1u);
+  EXPECT_EQ(rig.failures[0],
+            "初始化网络失败!无法接收Art-Net信号！未找到可用的网卡（本机回环和未连接的网卡不列出）！"
+            "请接好网线或启用网卡后重启软件！如是USB设备请--》设置--》网络设置--》关闭网络！");
+  EXPECT_TRUE(rig.net.openFailed());
+  rig.UsbOutput(true, false);
+  rig.Passes(2);  // passes run on without sockets
 }
 
 TEST(NetEngine, FoundBoxGetsTavirNetDmxWithItsOwnSequencePerUniverse) {

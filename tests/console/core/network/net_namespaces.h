@@ -30,18 +30,31 @@ class NetNamespaces {
     const std::string id = std::to_string(::getpid()) + "x" + std::to_string(subnet);
     a_ = "tavirA" + id;
     b_ = "tavirB" + id;
-    const std::string vethA = "tva" + id, vethB = "tvb" + id;
-    const std::string prefix = "10.77." + std::to_string(subnet) + ".";
     error_ = RunAll({"ip netns add " + a_, "ip netns add " + b_});
     if (!error_.empty()) return;
     created_ = true;
-    error_ =
-        RunAll({"ip link add " + vethA + " type veth peer name " + vethB,
-                "ip link set " + vethA + " netns " + a_, "ip link set " + vethB + " netns " + b_,
-                "ip -n " + a_ + " addr add " + prefix + "1/24 broadcast " + prefix + "255 dev " + vethA,
-                "ip -n " + b_ + " addr add " + prefix + "2/24 broadcast " + prefix + "255 dev " + vethB,
-                "ip -n " + a_ + " link set " + vethA + " up", "ip -n " + b_ + " link set " + vethB + " up",
-                "ip -n " + a_ + " link set lo up", "ip -n " + b_ + " link set lo up"});
+    error_ = RunAll({"ip -n " + a_ + " link set lo up", "ip -n " + b_ + " link set lo up"});
+    if (error_.empty()) error_ = AddLink(subnet);
+  }
+  // One more veth pair between A and B, with 10.77.<subnet>.1/24 in A and .2 in B; empty when it
+  // is up, otherwise what failed.
+  std::string AddLink(int subnet) {
+    const std::string vethA = Veth("tva", subnet), vethB = Veth("tvb", subnet);
+    const std::string prefix = "10.77." + std::to_string(subnet) + ".";
+    return RunAll({"ip link add " + vethA + " type veth peer name " + vethB,
+                   "ip link set " + vethA + " netns " + a_, "ip link set " + vethB + " netns " + b_,
+                   "ip -n " + a_ + " addr add " + prefix + "1/24 broadcast " + prefix + "255 dev " + vethA,
+                   "ip -n " + b_ + " addr add " + prefix + "2/24 broadcast " + prefix + "255 dev " + vethB,
+                   "ip -n " + a_ + " link set " + vethA + " up",
+                   "ip -n " + b_ + " link set " + vethB + " up"});
+  }
+  // Runs the commands in order up to the first that fails; empty when all succeeded.
+  static std::string RunAll(const std::vector<std::string>& commands) {
+    for (const std::string& command : commands) {
+      const int status = std::system((command + " 2>&1").c_str());
+      if (status != 0) return "\"" + command + "\" failed (status " + std::to_string(status) + ")";
+    }
+    return {};
   }
   ~NetNamespaces() {
     if (!created_) return;
@@ -55,7 +68,11 @@ class NetNamespaces {
   const std::string& error() const { return error_; }
   const std::string& nameA() const { return a_; }
   const std::string& nameB() const { return b_; }
-  std::string vethA() const { return "tva" + std::to_string(::getpid()) + "x" + std::to_string(subnet_); }
+  std::string vethA() const { return Veth("tva", subnet_); }
+  // A name for an interface of this test on `subnet`, unique among the tests running now.
+  static std::string Veth(const std::string& prefix, int subnet) {
+    return prefix + std::to_string(::getpid()) + "x" + std::to_string(subnet);
+  }
 
   // Runs `work` on a thread that has entered namespace `name`: sockets it opens live there.
   static void RunIn(const std::string& name, const std::function<void()>& work) {
@@ -69,15 +86,6 @@ class NetNamespaces {
   }
 
  private:
-  // Runs the commands in order up to the first that fails; empty when all succeeded.
-  static std::string RunAll(const std::vector<std::string>& commands) {
-    for (const std::string& command : commands) {
-      const int status = std::system((command + " 2>&1").c_str());
-      if (status != 0) return "\"" + command + "\" failed (status " + std::to_string(status) + ")";
-    }
-    return {};
-  }
-
   int subnet_;
   bool created_ = false;
   std::string a_, b_, error_;

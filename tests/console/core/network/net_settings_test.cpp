@@ -42,6 +42,22 @@ TEST(NetAdapterTest, SystemListHasAtMostTenIpv4Entries) {
   }
 }
 
+TEST(NetAdapterTest, AdaptersAreTheAddressesOfInterfacesThatAreUpAndNotLoopback) {
+  auto local = [](std::uint32_t address, const char* name, bool loopback, bool up) {
+    return LocalIpv4Address{address, 0xFFFFFF00, name, 1, loopback, up};
+  };
+  std::vector<LocalIpv4Address> addresses = {local(0x7F000001, "lo", true, true),
+                                             local(0x0A000001, "eth0", false, false),
+                                             local(0xC0A80105, "wlan0", false, true)};
+  for (std::uint32_t i = 0; i < 12; ++i)
+    addresses.push_back(local(0xAC100001 + (i << 8), "eth1", false, true));
+  const auto adapters = AdaptersAmong(addresses);
+  ASSERT_EQ(adapters.size(), kMaxAdapters);
+  EXPECT_EQ(adapters[0].displayText, "[192.168.1.5]wlan0");
+  EXPECT_EQ(adapters[1].displayText, "[172.16.0.1]eth1");
+  EXPECT_EQ(adapters[9].displayText, "[172.16.8.1]eth1");
+}
+
 TEST_F(NetSettingsTest, LoadRulesOfEveryKey) {
   struct Case {
     const char* key;

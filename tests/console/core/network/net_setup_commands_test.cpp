@@ -16,6 +16,11 @@ struct SetupRig : testing::KeptShowRig {
   testing::FakeNetTransport transport;
   NetEngine net{settings, NetEngineLinks{*show, modes, status, device, engine}, transport, clock};
   NetSetupCommands commands{settings, net, file, port};
+
+  SetupRig() {
+    settings.adapterList = {MakeAdapter(0xC0A80105, 0xFFFFFF00, "wlan0")};
+    settings.selectedAdapter = 0;
+  }
 };
 
 TEST(NetSetupCommands, IntervalTextRule) {
@@ -31,8 +36,6 @@ TEST(NetSetupCommands, IntervalTextRule) {
 
 TEST(NetSetupCommands, ClosingWritesTheSectionResetsTheCountAndAlwaysShowsTheRestartNotice) {
   SetupRig rig;
-  rig.settings.adapterList = {MakeAdapter(0xC0A80105, 0xFFFFFF00, "wlan0")};
-  rig.settings.selectedAdapter = 0;
   rig.settings.destination = 0xC0A801FF;
   rig.settings.universe = 3;
   rig.net.counters().receivedArtDmxCount = 1234;

@@ -1,6 +1,7 @@
 #include "console/core/network/udp_socket.h"
 
 #include <gtest/gtest.h>
+#include <net/if.h>
 
 #include <vector>
 
@@ -41,6 +42,17 @@ TEST(UdpSocket, DrainReadsEveryWaitingDatagramWithItsSource) {
     EXPECT_EQ(got[static_cast<std::size_t>(i)].front(), static_cast<std::uint8_t>(i));
   }
   EXPECT_EQ(receiver->Drain([](const Datagram&) {}), 0u) << "nothing left, and no blocking";
+}
+
+TEST(UdpSocket, DatagramSaysWhichInterfaceItArrivedOn) {
+  auto receiver = OpenOnLoopback();
+  auto sender = OpenOnLoopback();
+  ASSERT_TRUE(receiver && sender);
+  sender->SendTo({kLoopback, receiver->LocalPort()}, std::vector<std::uint8_t>{1});
+  ASSERT_TRUE(receiver->WaitReadable(1000));
+  unsigned arrivedOn = 0;
+  receiver->Drain([&](const Datagram& d) { arrivedOn = d.arrivedOn; });
+  EXPECT_EQ(arrivedOn, ::if_nametoindex("lo"));
 }
 
 TEST(UdpSocket, OversizedDatagramIsCutToTheBuffer) {
