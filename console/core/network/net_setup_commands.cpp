@@ -23,6 +23,16 @@ void NetSetupCommands::BeforeShowing() {
   }
 }
 
+bool NetSetupCommands::TakeDestination(const std::string& addressText) {
+  const auto address = ParseDottedAddress(addressText);
+  if (!address) {
+    port_.Message(kIncompleteAddressText, kNetMessageCaption);
+    return false;
+  }
+  settings_.destination = *address;
+  return true;
+}
+
 int NetSetupCommands::Close(const std::string& intervalText) {
   const int interval = ParseSendInterval(intervalText);
   settings_.sendInterval = interval;

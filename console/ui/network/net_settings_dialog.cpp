@@ -4,9 +4,9 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -67,6 +67,7 @@ QWidget* CDialogNetSet::BuildAddressing() {
   adapter_ = new QComboBox(this);
   for (const NetAdapter& a : settings_.adapterList) adapter_->addItem(QtText(a.displayText));
   adapter_->setCurrentIndex(settings_.selectedAdapter.load());
+  adapter_->setPlaceholderText(QtText(kNoAdapterShown));
   connect(adapter_, &QComboBox::currentIndexChanged, this,
           [this](int index) { settings_.selectedAdapter = index; });
   grid->addWidget(new QLabel(QStringLiteral("选择网卡:"), this), 0, 0);
@@ -96,7 +97,9 @@ QWidget* CDialogNetSet::BuildAddressing() {
   grid->addWidget(universe_, 3, 3);
 
   interval_ = new QLineEdit(QString::number(settings_.sendInterval.load()), this);
-  interval_->setValidator(new QIntValidator(0, 99999, interval_));
+  // Digits only; an empty field is acceptable too, so that leaving it corrects it to 25.
+  interval_->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,5}")), interval_));
   connect(interval_, &QLineEdit::editingFinished, this, &CDialogNetSet::CorrectInterval);
   up_ = new QToolButton(this);
   up_->setArrowType(Qt::UpArrow);
@@ -139,8 +142,12 @@ void CDialogNetSet::ShowCount() {
 
 void CDialogNetSet::done(int result) {
   if (!closed_) {
+    if (!commands_.TakeDestination(Utf8Text(address_->text()))) {
+      address_->setFocus();
+      address_->selectAll();
+      return;
+    }
     closed_ = true;
-    if (const auto address = address_->Address()) settings_.destination = *address;
     const int interval = commands_.Close(Utf8Text(interval_->text()));
     interval_->setText(QString::number(interval));
     countTimer_->stop();

@@ -17,6 +17,9 @@ namespace tavir {
 
 class Ipv4Edit;
 
+// The adapter box when the system has no adapter to offer.
+inline constexpr char kNoAdapterShown[] = "（未找到可用的网卡）";
+
 // "NET Setup": the network switches, the adapter, the destination address, the Art-Net address,
 // the sending interval and the count of ArtDmx accepted. Switches and the Art-Net address act at
 // once; closing writes the settings and says that adapter and address changes need a restart.

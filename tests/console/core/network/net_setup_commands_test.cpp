@@ -54,6 +54,33 @@ TEST(NetSetupCommands, ClosingWritesTheSectionResetsTheCountAndAlwaysShowsTheRes
   EXPECT_EQ(rig.port.Messages().size(), 2u);
 }
 
+TEST(NetSetupCommands, OnlyAWholeDestinationAddressIsTaken) {
+  struct Case {
+    const char* text;
+    std::uint32_t destination;  // what the setting holds afterwards
+    bool taken;
+  };
+  const Case cases[] = {{"10.1.2.3", 0x0A010203, true},
+                        {"10.1.2", 0x0A010203, false},
+                        {"", 0x0A010203, false},
+                        {"10.1.2.", 0x0A010203, false},
+                        {"192.168.1.255", 0xC0A801FF, true}};
+  SetupRig rig;
+  for (const Case& c : cases) {
+    const std::size_t messages = rig.port.Messages().size();
+    EXPECT_EQ(rig.commands.TakeDestination(c.text), c.taken) << c.text;
+    EXPECT_EQ(rig.settings.destination.load(), c.destination) << c.text;
+    if (c.taken) {
+      EXPECT_EQ(rig.port.Messages().size(), messages) << c.text;
+    } else {
+      ASSERT_EQ(rig.port.Messages().size(), messages + 1) << c.text;
+      EXPECT_EQ(rig.port.LastMessage().text,
+                "广播或接收设备IP不完整，请输入完整的IP地址（如192.168.1.255）！");
+      EXPECT_EQ(rig.port.LastMessage().caption, "TAVIR");
+    }
+  }
+}
+
 TEST(NetSetupCommands, MenuWarnsFirstOnlyWhenTheNetworkIsOnAndItsSocketsFailed) {
   SetupRig rig;
   rig.settings.enabled = true;

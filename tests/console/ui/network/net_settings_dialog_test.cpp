@@ -145,6 +145,11 @@ TEST_F(NetSettingsDialogTest, IntervalRules) {
     TypeInto(interval, "250");
     QTest::keyClick(interval, Qt::Key_Tab);
     EXPECT_EQ(settings().sendInterval.load(), 250);
+
+    TypeInto(interval, "");
+    QTest::keyClick(interval, Qt::Key_Tab);
+    EXPECT_EQ(interval->text(), QStringLiteral("25")) << "an empty field becomes 25 too";
+    EXPECT_EQ(settings().sendInterval.load(), 25);
   });
 }
 
@@ -175,6 +180,33 @@ TEST_F(NetSettingsDialogTest, ClosingWritesTheSectionResetsTheCountAndShowsTheRe
   EXPECT_EQ(Stored("NET_EN"), "0");
   EXPECT_EQ(Stored("USBLinkSend_EN"), "1");
   EXPECT_EQ(Stored("LOCKRECARTNET_EN"), "0");
+}
+
+TEST_F(NetSettingsDialogTest, IncompleteAddressIsRefusedWithAMessageAndTheDialogStaysOpen) {
+  OpenDialog([&](CDialogNetSet& dialog) {
+    TypeInto(dialog.addressEdit(), "10.1.2");
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(port.Messages(),
+              std::vector<std::string>{"广播或接收设备IP不完整，请输入完整的IP地址（如192.168.1.255）！"});
+    EXPECT_EQ(port.LastMessage().caption, "TAVIR");
+    EXPECT_TRUE(dialog.addressEdit()->hasFocus()) << "back in the field to correct it";
+    EXPECT_EQ(Stored("TO_IPADDR"), "(missing)") << "nothing written yet";
+    QTest::keyClicks(dialog.addressEdit(), "10.1.2.3");
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+  });
+  EXPECT_EQ(Stored("TO_IPADDR"), "10.1.2.3");
+  EXPECT_EQ(port.LastMessage().text, "如变更IP或网卡，必须重启软件后 才生效!");
+}
+
+TEST_F(NetSettingsDialogTest, WithoutAdaptersTheAdapterBoxSaysSo) {
+  settings().adapterList.clear();
+  settings().selectedAdapter = -1;
+  OpenDialog([&](CDialogNetSet& dialog) {
+    EXPECT_EQ(dialog.adapterCombo()->count(), 0);
+    EXPECT_EQ(dialog.adapterCombo()->placeholderText(), QStringLiteral("（未找到可用的网卡）"));
+  });
 }
 
 TEST_F(NetSettingsDialogTest, EscapeClosesTheSameWayEvenWithNothingChanged) {
