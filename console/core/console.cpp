@@ -38,8 +38,9 @@ Console::Console(const ConsoleHost& host)
       fixtureControl_(*show_, modes_, patch_, selection_, pump_, editor_),
       showList_(*show_, modes_, engine_, files_, settings_, host.port, host.pacer, programFolder_),
       worker_(engine_, *show_, modes_, host.device),
-      netEngine_(netSettings_, NetEngineLinks{*show_, modes_, status_, host.device, engine_},
-                 host.netTransport != nullptr ? *host.netTransport : udpTransport_, netPacer_),
+      netTransport_(host.netTransport != nullptr ? *host.netTransport : udpTransport_),
+      netEngine_(netSettings_, NetEngineLinks{*show_, modes_, status_, host.device, engine_}, netTransport_,
+                 netPacer_),
       netSetup_(netSettings_, netEngine_, settings_, host.port),
       ownRecPlayTimer_(host.recPlayTimer != nullptr ? nullptr : std::make_unique<PeriodicClock>()),
       recPlayClock_(host.recPlayTimer != nullptr ? *host.recPlayTimer : *ownRecPlayTimer_),
@@ -105,7 +106,7 @@ void Console::Start() {
   playbackSettings_.Load();
   worker_.Start();
   visualiserFeed_.Start();
-  LoadNetSettings(settings_, ListIpv4Adapters(), netSettings_);
+  LoadNetSettings(settings_, netTransport_.Adapters(), netSettings_);
   netEngine_.Start();
   {
     std::lock_guard lock(show_->outputMutex);

@@ -52,7 +52,7 @@ struct ConsoleHost {
   TimerService& timer;
   Pacer& pacer;
   int instanceNumber = 1;
-  // The network engine's sockets; null for real UDP sockets.
+  // The network engine's adapters and sockets; null for the system's adapters and real UDP sockets.
   NetTransport* netTransport = nullptr;
   // The recorder's and the player's clock; null for a clock thread of the console's own.
   TimerService* recPlayTimer = nullptr;
@@ -139,6 +139,7 @@ class Console {
   ConsoleWorker worker_;
   NetSettings netSettings_;
   UdpNetTransport udpTransport_;
+  NetTransport& netTransport_;
   WakeablePacer netPacer_;
   NetEngine netEngine_;
   NetSetupCommands netSetup_;

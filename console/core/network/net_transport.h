@@ -72,10 +72,12 @@ struct NetSockets {
   std::string error;
 };
 
-// Opens the engine's sockets; the production one makes UDP sockets, tests hand out fakes.
+// The adapters to choose from and the engine's sockets on one of them; the production one lists
+// the system's adapters and makes UDP sockets, tests hand out their own.
 class NetTransport {
  public:
   virtual ~NetTransport() = default;
+  virtual std::vector<NetAdapter> Adapters() = 0;
   virtual NetSockets Open(const NetAdapter& adapter) = 0;
 };
 

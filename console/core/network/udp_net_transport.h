@@ -14,6 +14,7 @@ class UdpNetTransport final : public NetTransport {
   // A few MiB, so a busy network does not overflow the socket between two receive steps.
   static constexpr int kReceiveBuffer = 8 * 1024 * 1024;
 
+  std::vector<NetAdapter> Adapters() override { return ListIpv4Adapters(); }
   NetSockets Open(const NetAdapter& adapter) override;
 };
 

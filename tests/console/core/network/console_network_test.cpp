@@ -38,6 +38,7 @@ TEST_F(ConsoleNetworkTest, SwitchingTheNetworkOnAtRunTimeStartsTheEngine) {
   console.netSettings().enabled = true;
   ASSERT_TRUE(Eventually([&] { return console.netEngine().opened(); }));
   EXPECT_EQ(transport.opens(), 1);
+  EXPECT_EQ(transport.openedOn().displayText, "[127.0.0.1]lo") << "an adapter the transport offers";
   console.Shutdown();
 }
 

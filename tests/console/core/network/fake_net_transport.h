@@ -81,7 +81,10 @@ class FakeNetTransport : public NetTransport {
   std::optional<std::string> artNetError;
   // This machine's addresses besides the adapter's own.
   std::vector<std::uint32_t> otherOwnAddresses;
+  // What the console chooses from: the loopback, whatever adapters the machine has.
+  std::vector<NetAdapter> adapters = {MakeAdapter(0x7F000001, 0xFF000000, "lo")};
 
+  std::vector<NetAdapter> Adapters() override { return adapters; }
   int opens() const { return opens_.load(); }
   NetAdapter openedOn() const {
     std::lock_guard lock(mutex_);

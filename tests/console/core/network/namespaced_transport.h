@@ -13,6 +13,11 @@ namespace tavir::testing {
 class NamespacedTransport : public NetTransport {
  public:
   explicit NamespacedTransport(std::string name) : name_(std::move(name)) {}
+  std::vector<NetAdapter> Adapters() override {
+    std::vector<NetAdapter> adapters;
+    NetNamespaces::RunIn(name_, [&] { adapters = real_.Adapters(); });
+    return adapters;
+  }
   NetSockets Open(const NetAdapter& adapter) override {
     NetSockets sockets;
     NetNamespaces::RunIn(name_, [&] { sockets = real_.Open(adapter); });
