@@ -147,12 +147,12 @@ void SpreadsheetImport::ImportFirstUniverse(const SheetTexts& sheet, int scenes)
     step.fadeTime = SheetSecondsToHundredths(sheet.Text(sheetRow, kFadeSheetColumn));
     ReadLevels(sheet, sheetRow, step.levels[0]);
   }
+  // Loading shows the stored hold and fade times in the grid's own format, so a commit or a save
+  // takes back exactly what plays; the sheet's "1.259" would be read again as 126.
   editor_.LoadProgram(std::span<const SceneStep>(list.steps.data(), static_cast<std::size_t>(scenes)));
-  const int fixedColumns = std::min(sheet.usedColumns(), kFadeSheetColumn);
   for (int i = 0; i < scenes; ++i) {
     const int sheetRow = i + 2;
-    for (int k = 1; k <= fixedColumns; ++k)
-      editor_.SetSceneCellText(sheetRow - 1, k - 1, sheet.Text(sheetRow, k));
+    editor_.SetSceneCellText(sheetRow - 1, kSceneNumberColumn, sheet.Text(sheetRow, 1));
     ShowLevelTexts(editor_, sheet, sheetRow, list.steps[static_cast<std::size_t>(i)].levels[0]);
   }
 }

@@ -202,7 +202,7 @@ TEST_F(SpreadsheetToolsTest, TheFileMenuImportsAWorkbookIntoTheGridAndTitle) {
   EXPECT_EQ(window->windowTitle(), QString::fromStdString(path.string()));
   EXPECT_EQ(window->grid()->model()->rowCount(), console().editor().RowCount() - 1);
   EXPECT_EQ(console().editor().sceneCount(), 2);
-  EXPECT_EQ(GridText(1, kHoldColumn), QStringLiteral("1.259"));
+  EXPECT_EQ(GridText(1, kHoldColumn), QStringLiteral("1.25"));
   EXPECT_EQ(GridText(1, kFirstChannelColumn), QStringLiteral("300"));
   EXPECT_EQ(GridText(2, kFirstChannelColumn), QStringLiteral("-1"));
   EXPECT_EQ(Step(0).holdTime, 125);
