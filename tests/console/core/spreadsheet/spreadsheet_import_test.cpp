@@ -284,6 +284,29 @@ TEST_F(SpreadsheetImportTest, TheCommandImportsTheChosenWorkbookAndNamesItInTheT
   EXPECT_EQ(editor.CellText(1, kHoldColumn), "1.25");
 }
 
+TEST_F(SpreadsheetImportTest, TheEndOfAReadOnAnotherThreadImportsOnlyWhatItMay) {
+  LoadProgram(2, 9);
+  const auto sheet = [] { return Sheet({{"n", "h", "f", "t", "1"}, {"1", "1", "1", "", "77"}}); };
+  // Cancelled: nothing changes and nothing is said.
+  importer.FinishImport(Error{kWorkbookReadCancelled});
+  EXPECT_TRUE(port.Messages().empty());
+  // The console started playing while the workbook was read.
+  modes.playState = PlayState::Playing;
+  importer.FinishImport(sheet());
+  modes.playState = PlayState::Stopped;
+  EXPECT_EQ(port.Messages(), std::vector<std::string>{"请先停止播放！"});
+  modes.inputMode = true;
+  importer.FinishImport(sheet());
+  modes.inputMode = false;
+  EXPECT_EQ(port.Messages().size(), 1u);
+  EXPECT_EQ(editor.sceneCount(), 2);
+  EXPECT_EQ(Step(0).levels[0][0], 9);
+  EXPECT_EQ(importListener.imports, 0);
+  importer.FinishImport(sheet());
+  EXPECT_EQ(Step(0).levels[0][0], 77);
+  EXPECT_EQ(importListener.imports, 1);
+}
+
 TEST_F(SpreadsheetImportTest, ABinaryWorkbookImportsLikeTheOther) {
   importer.ImportWorkbook(std::filesystem::path(TAVIR_SPREADSHEET_FIXTURES) / "scenes.xls");
   EXPECT_EQ(editor.sceneCount(), 2);
