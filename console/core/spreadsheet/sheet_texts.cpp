@@ -20,6 +20,7 @@ const std::string& SheetTexts::Text(int row, int col) const {
 bool SheetTexts::Put(int row, int col, std::string text) {
   if (row < 1 || row > limits_.maxRows || col < 1 || col > limits_.maxColumns) return true;
   const std::size_t replaced = Text(row, col).size();
+  if (text.empty() && replaced == 0) return true;  // reads as it is; empty cells take no room
   if (textBytes_ - replaced + text.size() > limits_.maxTextBytes) return false;
   textBytes_ = textBytes_ - replaced + text.size();
   if (static_cast<int>(rows_.size()) < row) rows_.resize(row);

@@ -20,9 +20,9 @@ constexpr const char* kSharedStringsType = "/sharedStrings";
 
 // The workbook and its relationships list sheets and parts: small, and read whole.
 constexpr std::size_t kMaxIndexPartBytes = 2u * 1024 * 1024;
-// Both parts are streamed; these bound the time a read takes, as inflated XML is counted.
-constexpr std::size_t kMaxSharedStringsPartBytes = 64u * 1024 * 1024;
-constexpr std::size_t kMaxSheetPartBytes = 256u * 1024 * 1024;
+// The shared strings and the sheet together, counted as they are inflated: this bounds the time a
+// read takes (a full sheet of 3000 scenes of 512 channels is about 60 MB).
+constexpr std::size_t kMaxInflatedBytes = 128u * 1024 * 1024;
 
 // Feeds a part's pieces to a reader, reporting the bytes read so far against the parts' stated
 // sizes, and stops once the read is cancelled.
@@ -30,6 +30,8 @@ class PartProgress {
  public:
   PartProgress(ReadProgress& progress, std::uint64_t statedTotal)
       : progress_(progress), statedTotal_(std::max<std::uint64_t>(statedTotal, 1)) {}
+
+  std::uint64_t read() const { return read_; }
 
   template <typename Reader>
   std::function<Status(std::string_view)> Into(Reader& reader) {
@@ -146,14 +148,15 @@ Result<SheetTexts> XlsxWorkbook::FirstSheet(const SheetLimits& limits, ReadProgr
   SharedStrings strings;
   if (hasStrings) {
     SharedStringsReader reader(strings);
-    if (Status status = archive_.StreamPart(stringsPart, kMaxSharedStringsPartBytes, tracker.Into(reader));
-        !status)
+    if (Status status = archive_.StreamPart(stringsPart, kMaxInflatedBytes, tracker.Into(reader)); !status)
       return Error{status.message()};
     if (Status finished = reader.Finish(); !finished) return Error{finished.message()};
   }
   SheetTexts sheet(limits);
   XlsxSheetStream stream(strings, sheet);
-  if (Status status = archive_.StreamPart(sheetPart, kMaxSheetPartBytes, tracker.Into(stream)); !status)
+  if (Status status =
+          archive_.StreamPart(sheetPart, kMaxInflatedBytes - tracker.read(), tracker.Into(stream));
+      !status)
     return Error{status.message()};
   if (Status finished = stream.Finish(); !finished) return Error{finished.message()};
   return sheet;
