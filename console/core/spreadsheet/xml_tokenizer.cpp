@@ -118,8 +118,12 @@ Status XmlTokenizer::Finish() {
 
 Status XmlTokenizer::Process(bool final) {
   if (!started_) {
-    if (pending_.size() < kUtf8Bom.size() && !final) return Status::Ok();
-    if (std::string_view(pending_).substr(0, kUtf8Bom.size()) == kUtf8Bom) pending_.erase(0, kUtf8Bom.size());
+    // The byte-order mark may arrive split over pieces; what follows it decides the encoding.
+    if (!bomSkipped_ && !final && pending_.size() < kUtf8Bom.size() && kUtf8Bom.starts_with(pending_))
+      return Status::Ok();
+    if (!bomSkipped_ && std::string_view(pending_).starts_with(kUtf8Bom)) pending_.erase(0, kUtf8Bom.size());
+    bomSkipped_ = true;
+    if (pending_.empty() && !final) return Status::Ok();
     // A part in UTF-16 starts with its byte-order mark or a zero byte.
     if (!pending_.empty() && (pending_[0] == '\0' || static_cast<unsigned char>(pending_[0]) >= 0xFE))
       return Error{kWorkbookBadXml};

@@ -68,6 +68,7 @@ class XmlTokenizer {
 
   XmlTokenHandler& handler_;
   std::string pending_;
+  bool bomSkipped_ = false;
   bool started_ = false;
   // Qualified names of the open elements, end to end, and where each ends.
   std::string openNames_;

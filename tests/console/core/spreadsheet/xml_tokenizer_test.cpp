@@ -81,6 +81,7 @@ TEST(XmlTokenizer, RefusesMalformedCutAndHostileDocuments) {
       {"< a/>", kWorkbookBadXml},
       {"<!DOCTYPE a [<!ENTITY x \"xx\">]><a>&x;</a>", kWorkbookBadXml},
       {"\xFF\xFE<a/>", kWorkbookBadXml},
+      {std::string("\xEF\xBB\xBF\0<a/>", 8), kWorkbookBadXml},
       {deep, kWorkbookBadXml},
       {"<a b=\"" + std::string(XmlTokenizer::kMaxMarkupBytes + 1, 'x'), kWorkbookBadXml},
       {"<a><b>text</b>", kWorkbookCut},
@@ -89,7 +90,7 @@ TEST(XmlTokenizer, RefusesMalformedCutAndHostileDocuments) {
   };
   for (const auto& c : cases) {
     // Small pieces make a long tag be scanned again with every piece; the long one gets larger ones.
-    for (std::size_t piece : {c.xml.size(), c.xml.size() < 1000 ? std::size_t{5} : std::size_t{65536}}) {
+    for (std::size_t piece : {c.xml.size(), c.xml.size() < 1000 ? std::size_t{3} : std::size_t{65536}}) {
       EXPECT_EQ(Tokenize(c.xml, piece), std::string("refused: ") + c.reason) << c.xml.substr(0, 60);
     }
   }
