@@ -172,8 +172,8 @@ const Case kCases[] = {
     {"normal/100_scenes_x_32_channels", [](const fs::path& p) { WriteWorkbook(p, SceneSheet(101, 32)); }},
     {"normal/3000_scenes_x_512_channels", [](const fs::path& p) { WriteWorkbook(p, SceneSheet(3001, 512)); }},
     // Rows beyond the program's size are read for the used range and left out.
-    {"normal/10MB_30000_rows_x_100_channels",
-     [](const fs::path& p) { WriteWorkbook(p, SceneSheet(30000, 100)); }},
+    {"normal/10MB_22000_rows_x_100_channels",
+     [](const fs::path& p) { WriteWorkbook(p, SceneSheet(22000, 100)); }},
     {"hostile/shared_strings_bomb",
      [](const fs::path& p) {
        WriteWorkbook(
