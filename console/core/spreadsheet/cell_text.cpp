@@ -1,5 +1,6 @@
 #include "console/core/spreadsheet/cell_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,15 @@ namespace {
 
 // Beyond this a double has no fraction digits left, and the exponent form is shorter.
 constexpr double kLargestPlainWhole = 1e15;
+
+// A whole number written as the general format shows it ("255", "-3"): most cells of a scene sheet
+// are, and need no conversion.
+bool IsPlainWhole(std::string_view text) {
+  if (text == "0") return true;
+  if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+  if (text.empty() || text.size() > 15 || text.front() == '0') return false;
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 }  // namespace
 
@@ -27,6 +37,7 @@ std::string GeneralNumberText(double value) {
 std::string GeneralNumberText(std::string_view stored) {
   while (!stored.empty() && (stored.front() == ' ' || stored.front() == '+')) stored.remove_prefix(1);
   while (!stored.empty() && stored.back() == ' ') stored.remove_suffix(1);
+  if (IsPlainWhole(stored)) return std::string(stored);
   double value = 0;
   const auto [end, error] = std::from_chars(stored.data(), stored.data() + stored.size(), value);
   if (error != std::errc() || end != stored.data() + stored.size()) return std::string(stored);

@@ -17,12 +17,17 @@ const std::string& SheetTexts::Text(int row, int col) const {
   return cells[col - 1];
 }
 
-void SheetTexts::Put(int row, int col, std::string text) {
-  if (row < 1 || row > limits_.maxRows || col < 1 || col > limits_.maxColumns) return;
+bool SheetTexts::Put(int row, int col, std::string text) {
+  if (row < 1 || row > limits_.maxRows || col < 1 || col > limits_.maxColumns) return true;
+  const std::size_t replaced = Text(row, col).size();
+  if (text.empty() && replaced == 0) return true;  // reads as it is; empty cells take no room
+  if (textBytes_ - replaced + text.size() > limits_.maxTextBytes) return false;
+  textBytes_ = textBytes_ - replaced + text.size();
   if (static_cast<int>(rows_.size()) < row) rows_.resize(row);
   std::vector<std::string>& cells = rows_[row - 1];
   if (static_cast<int>(cells.size()) < col) cells.resize(col);
   cells[col - 1] = std::move(text);
+  return true;
 }
 
 }  // namespace tavir

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@ namespace tavir {
 struct SheetLimits {
   int maxRows = 0;
   int maxColumns = 0;
+  // The stored texts together; a reader refuses a sheet whose texts would need more.
+  std::size_t maxTextBytes = 32u * 1024 * 1024;
 };
 
 // The cell texts of a worksheet's used range, as a spreadsheet program displays them. Rows and
@@ -26,13 +29,15 @@ class SheetTexts {
 
   // "" for an empty cell or one outside the stored part.
   const std::string& Text(int row, int col) const;
-  // Ignored outside the limits, so a reader never stores more than they allow.
-  void Put(int row, int col, std::string text);
+  // Ignored outside the limits, so a reader never stores more than they allow. False, storing
+  // nothing, when the text would take the stored texts beyond their limit.
+  bool Put(int row, int col, std::string text);
 
  private:
   SheetLimits limits_;
   int usedRows_ = 0;
   int usedColumns_ = 0;
+  std::size_t textBytes_ = 0;
   std::vector<std::vector<std::string>> rows_;
 };
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "console/core/spreadsheet/workbook_errors.h"
+
 namespace tavir {
 namespace {
 
@@ -81,35 +83,47 @@ SpreadsheetImport::SpreadsheetImport(ShowData& show, ProgramEditor& editor, Cons
 
 SpreadsheetImport::~SpreadsheetImport() = default;
 
-void SpreadsheetImport::ImportCommand() {
-  if (modes_.inputMode.load()) return;
+std::optional<std::filesystem::path> SpreadsheetImport::ChooseWorkbook() {
+  if (modes_.inputMode.load()) return std::nullopt;
   // A paused engine still points into the program, as for opening a program.
+  if (!modes_.IsStopped()) {
+    port_.Message(kStopPlaybackFirst, "");
+    return std::nullopt;
+  }
+  const std::optional<std::filesystem::path> path =
+      port_.ChooseOpenFile(FileDialogRequest{kExcelFilter, kImportTitle, {}, false});
+  if (path && listener_) listener_->WorkbookChosen(*path);
+  return path;
+}
+
+SheetLimits SpreadsheetImport::ReadLimits() const {
+  // A header row and a row per scene; channel columns up to channel 512.
+  return SheetLimits{1 + std::clamp(show_.maxStep, 0, static_cast<int>(kSceneListCapacity)),
+                     kLastSheetColumn};
+}
+
+void SpreadsheetImport::FinishImport(Result<SheetTexts> sheet) {
+  if (!sheet) {
+    if (sheet.error().message != kWorkbookReadCancelled)
+      port_.Message(kCannotRead + sheet.error().message, kConsoleCaption);
+    return;
+  }
+  // The console may have started playing (a timer, a remote) while the workbook was read.
+  if (modes_.inputMode.load()) return;
   if (!modes_.IsStopped()) {
     port_.Message(kStopPlaybackFirst, "");
     return;
   }
-  const std::optional<std::filesystem::path> path =
-      port_.ChooseOpenFile(FileDialogRequest{kExcelFilter, kImportTitle, {}, false});
-  if (!path) return;
-  if (listener_) listener_->WorkbookChosen(*path);
-  ImportWorkbook(*path);
+  ImportSheet(sheet.value());
+}
+
+void SpreadsheetImport::ImportCommand() {
+  if (const std::optional<std::filesystem::path> path = ChooseWorkbook()) ImportWorkbook(*path);
 }
 
 void SpreadsheetImport::ImportWorkbook(const std::filesystem::path& path) {
-  Result<std::unique_ptr<Workbook>> workbook = opener_(path);
-  if (!workbook) {
-    port_.Message(kCannotRead + workbook.error().message, kConsoleCaption);
-    return;
-  }
-  // A header row and a row per scene; channel columns up to channel 512.
-  const SheetLimits limits{1 + std::clamp(show_.maxStep, 0, static_cast<int>(kSceneListCapacity)),
-                           kLastSheetColumn};
-  Result<SheetTexts> sheet = workbook.value()->FirstSheet(limits);
-  if (!sheet) {
-    port_.Message(kCannotRead + sheet.error().message, kConsoleCaption);
-    return;
-  }
-  ImportSheet(sheet.value());
+  ReadProgress progress;
+  FinishImport(ReadFirstSheet(opener_, path, ReadLimits(), progress));
 }
 
 void SpreadsheetImport::ImportSheet(const SheetTexts& sheet) {
@@ -147,12 +161,12 @@ void SpreadsheetImport::ImportFirstUniverse(const SheetTexts& sheet, int scenes)
     step.fadeTime = SheetSecondsToHundredths(sheet.Text(sheetRow, kFadeSheetColumn));
     ReadLevels(sheet, sheetRow, step.levels[0]);
   }
+  // Loading shows the stored hold and fade times in the grid's own format, so a commit or a save
+  // takes back exactly what plays; the sheet's "1.259" would be read again as 126.
   editor_.LoadProgram(std::span<const SceneStep>(list.steps.data(), static_cast<std::size_t>(scenes)));
-  const int fixedColumns = std::min(sheet.usedColumns(), kFadeSheetColumn);
   for (int i = 0; i < scenes; ++i) {
     const int sheetRow = i + 2;
-    for (int k = 1; k <= fixedColumns; ++k)
-      editor_.SetSceneCellText(sheetRow - 1, k - 1, sheet.Text(sheetRow, k));
+    editor_.SetSceneCellText(sheetRow - 1, kSceneNumberColumn, sheet.Text(sheetRow, 1));
     ShowLevelTexts(editor_, sheet, sheetRow, list.steps[static_cast<std::size_t>(i)].levels[0]);
   }
 }

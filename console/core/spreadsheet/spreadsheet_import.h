@@ -11,6 +11,7 @@
 #include "console/core/base/console_modes.h"
 #include "console/core/show/program_editor.h"
 #include "console/core/show/show_data.h"
+#include "console/core/spreadsheet/sheet_read_job.h"
 #include "console/core/spreadsheet/workbook.h"
 
 namespace tavir {
@@ -37,20 +38,29 @@ std::uint16_t SheetSecondsToHundredths(std::string_view text);
 // "U2场号" gives the second universe's levels of the scenes already in the grid instead.
 class SpreadsheetImport {
  public:
-  using WorkbookOpener = std::function<Result<std::unique_ptr<Workbook>>(const std::filesystem::path&)>;
-
   SpreadsheetImport(ShowData& show, ProgramEditor& editor, ConsoleModes& modes, OperatorPort& port,
                     WorkbookOpener opener = OpenWorkbook);
   ~SpreadsheetImport();
 
   void SetListener(SpreadsheetImportListener* listener) { listener_ = listener; }
+  void SetWorkbookOpener(WorkbookOpener opener) { opener_ = std::move(opener); }
+  const WorkbookOpener& workbookOpener() const { return opener_; }
 
-  // "导入Excel场景文件...": refusals, the file dialog, then the import.
+  // "导入Excel场景文件...": refusals, the file dialog, then the import, all on the calling thread.
   void ImportCommand();
   // The import of one workbook; nothing changes when it cannot be read.
   void ImportWorkbook(const std::filesystem::path& path);
   // The import of a sheet already read.
   void ImportSheet(const SheetTexts& sheet);
+
+  // The command in steps, for a window that reads the workbook on another thread (SheetReadJob):
+  // the refusals and the file dialog, which name the workbook chosen (nothing when refused or
+  // cancelled); the limits of the read; and the end, back on the window's thread, which tells the
+  // operator why a workbook could not be read, says nothing of a cancelled read, and replaces no
+  // program while the console plays.
+  std::optional<std::filesystem::path> ChooseWorkbook();
+  SheetLimits ReadLimits() const;
+  void FinishImport(Result<SheetTexts> sheet);
 
  private:
   void ImportFirstUniverse(const SheetTexts& sheet, int scenes);

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "common/result.h"
+#include "console/core/spreadsheet/read_progress.h"
 #include "console/core/spreadsheet/sheet_texts.h"
 
 namespace tavir {
@@ -15,8 +16,13 @@ namespace tavir {
 class Workbook {
  public:
   virtual ~Workbook() = default;
-  // The used range of the first worksheet, its cells as displayed.
-  virtual Result<SheetTexts> FirstSheet(const SheetLimits& limits) = 0;
+  // The used range of the first worksheet, its cells as displayed. May run on any thread; reports
+  // to `progress` and gives up soon after it is cancelled.
+  virtual Result<SheetTexts> FirstSheet(const SheetLimits& limits, ReadProgress& progress) = 0;
+  Result<SheetTexts> FirstSheet(const SheetLimits& limits) {
+    ReadProgress progress;
+    return FirstSheet(limits, progress);
+  }
 };
 
 // Workbooks larger than this are refused before anything is read.

@@ -11,6 +11,8 @@ inline constexpr const char* kWorkbookNoSheet = "工作簿里没有工作表";
 inline constexpr const char* kWorkbookBadXml = "工作表内容格式错误";
 inline constexpr const char* kWorkbookCut = "工作表不完整";
 inline constexpr const char* kWorkbookTooLarge = "工作簿内容超出可读取的大小";
+// The operator cancelled the read; never shown.
+inline constexpr const char* kWorkbookReadCancelled = "读取已取消";
 // The ".xls" reader program, which reads such files outside the console, failed.
 inline constexpr const char* kWorkbookReaderMissing = "找不到读取.xls文件的程序";
 inline constexpr const char* kWorkbookReaderCrashed = "文件已损坏，读取程序异常终止";

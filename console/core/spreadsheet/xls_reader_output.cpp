@@ -90,7 +90,8 @@ Result<SheetTexts> ParseXlsReaderOutput(std::string_view output, const SheetLimi
     if (!cell || (*cell)[0] == 0 || (*cell)[1] == 0) return garbled;
     const std::optional<std::string_view> text = cursor.Bytes((*cell)[2]);
     if (!text) return garbled;
-    sheet.Put(static_cast<int>((*cell)[0]), static_cast<int>((*cell)[1]), std::string(*text));
+    if (!sheet.Put(static_cast<int>((*cell)[0]), static_cast<int>((*cell)[1]), std::string(*text)))
+      return Error{kWorkbookTooLarge};
   }
   if (!cursor.AtEnd()) return garbled;
   return sheet;

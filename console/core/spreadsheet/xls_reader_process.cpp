@@ -90,17 +90,28 @@ class SpawnSetup {
   posix_spawnattr_t attributes_;
 };
 
-enum class Collected { kAll, kTimedOut, kTooMuch };
+enum class Collected { kAll, kTimedOut, kTooMuch, kCancelled };
 
-// Everything the child writes until it closes its end, the time is up or the cap is reached.
-Collected Collect(int fd, std::chrono::steady_clock::time_point deadline, std::string& output) {
+// How long a wait for the reader lasts before it looks whether the read was cancelled.
+constexpr long long kCancelCheckMs = 50;
+
+bool Cancelled(const ReadProgress* progress) {
+  return progress != nullptr && progress->cancelled();
+}
+
+// Everything the child writes until it closes its end, the time is up, the cap is reached or the
+// read is cancelled.
+Collected Collect(int fd, std::chrono::steady_clock::time_point deadline, const ReadProgress* progress,
+                  std::string& output) {
   std::array<char, 65536> buffer;
   while (true) {
+    if (Cancelled(progress)) return Collected::kCancelled;
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return Collected::kTimedOut;
     pollfd waiting{fd, POLLIN, 0};
-    const int ready = ::poll(&waiting, 1, static_cast<int>(std::min<long long>(left.count() + 1, 60000)));
+    const int ready =
+        ::poll(&waiting, 1, static_cast<int>(std::min<long long>(left.count() + 1, kCancelCheckMs)));
     if (ready < 0 && errno == EINTR) continue;
     // A pipe that cannot be polled ends the output; what came so far is checked as it is.
     if (ready < 0) return Collected::kAll;
@@ -121,14 +132,16 @@ int WaitFor(pid_t child) {
   return status;
 }
 
-// The child's end, once it has closed its output; nullopt when it outlives the deadline.
-std::optional<int> WaitUntil(pid_t child, std::chrono::steady_clock::time_point deadline) {
+// The child's end, once it has closed its output; nullopt when it outlives the deadline or the read
+// is cancelled.
+std::optional<int> WaitUntil(pid_t child, std::chrono::steady_clock::time_point deadline,
+                             const ReadProgress* progress) {
   while (true) {
     int status = 0;
     const pid_t ended = ::waitpid(child, &status, WNOHANG);
     if (ended == child) return status;
     if (ended < 0 && errno != EINTR) return -1;
-    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    if (std::chrono::steady_clock::now() >= deadline || Cancelled(progress)) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }
@@ -173,16 +186,18 @@ Result<SheetTexts> ReadSheetWithXlsReader(const XlsReaderRun& run, const SheetLi
   output.CloseWrite();
   std::string bytes;
   const auto deadline = std::chrono::steady_clock::now() + run.timeout;
-  Collected collected = Collect(output.read(), deadline, bytes);
+  Collected collected = Collect(output.read(), deadline, run.progress, bytes);
   output.CloseRead();
   std::optional<int> ended;
-  if (collected == Collected::kAll) ended = WaitUntil(child, deadline);
+  if (collected == Collected::kAll) ended = WaitUntil(child, deadline, run.progress);
   if (!ended) {
-    if (collected == Collected::kAll) collected = Collected::kTimedOut;
+    if (collected == Collected::kAll)
+      collected = Cancelled(run.progress) ? Collected::kCancelled : Collected::kTimedOut;
     ::kill(-child, SIGKILL);
     ended = WaitFor(child);
   }
   const int status = *ended;
+  if (collected == Collected::kCancelled) return Error{kWorkbookReadCancelled};
   if (collected == Collected::kTimedOut) return Error{kWorkbookReaderTimedOut};
   if (collected == Collected::kTooMuch) return Error{kWorkbookReaderGarbled};
   if (status < 0 || WIFSIGNALED(status)) return Error{kWorkbookReaderCrashed};

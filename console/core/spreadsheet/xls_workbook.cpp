@@ -8,8 +8,10 @@ Result<std::unique_ptr<Workbook>> XlsWorkbook::Open(const std::filesystem::path&
   return std::unique_ptr<Workbook>(new XlsWorkbook(path));
 }
 
-Result<SheetTexts> XlsWorkbook::FirstSheet(const SheetLimits& limits) {
-  return ReadSheetWithXlsReader(XlsReaderRun{FindXlsReader(), path_}, limits);
+Result<SheetTexts> XlsWorkbook::FirstSheet(const SheetLimits& limits, ReadProgress& progress) {
+  XlsReaderRun run{FindXlsReader(), path_};
+  run.progress = &progress;
+  return ReadSheetWithXlsReader(run, limits);
 }
 
 }  // namespace tavir

@@ -12,7 +12,7 @@ class XlsWorkbook : public Workbook {
  public:
   static Result<std::unique_ptr<Workbook>> Open(const std::filesystem::path& path);
 
-  Result<SheetTexts> FirstSheet(const SheetLimits& limits) override;
+  Result<SheetTexts> FirstSheet(const SheetLimits& limits, ReadProgress& progress) override;
 
  private:
   explicit XlsWorkbook(std::filesystem::path path) : path_(std::move(path)) {}

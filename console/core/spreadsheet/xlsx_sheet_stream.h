@@ -3,50 +3,66 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/result.h"
 #include "console/core/spreadsheet/sheet_texts.h"
+#include "console/core/spreadsheet/xlsx_cell.h"
+#include "console/core/spreadsheet/xlsx_shared_strings.h"
+#include "console/core/spreadsheet/xml_tokenizer.h"
 
 namespace tavir {
 
-// Reads a worksheet part as it is inflated, a batch of rows at a time, so memory stays bounded by
-// the limits however many rows the sheet has: rows beyond the limits are parsed for the used range's
-// size and then dropped. The used range is the sheet's <dimension>, grown by any cell outside it;
-// without one it runs from A1 to the last cell present.
-class XlsxSheetStream {
+// Reads a worksheet part as it is inflated, cell by cell, so memory stays bounded by the limits
+// however many rows the sheet has: cells beyond the limits are counted for the used range's size
+// and never stored. The used range starts at the top-left corner of the sheet's <dimension> (A1
+// without one) and ends at the farthest cell present: a declared range is not trusted to be filled.
+// A row of more cells than a sheet has columns, or more rows than it has, is damage.
+class XlsxSheetStream : private XmlTokenHandler {
  public:
-  XlsxSheetStream(const std::vector<std::string>& sharedStrings, SheetTexts& sheet)
-      : sharedStrings_(sharedStrings), sheet_(sheet) {}
+  XlsxSheetStream(const SharedStrings& sharedStrings, SheetTexts& sheet)
+      : sharedStrings_(sharedStrings), sheet_(sheet), tokenizer_(*this) {}
 
-  Status Feed(std::string_view piece);
+  Status Feed(std::string_view piece) { return tokenizer_.Feed(piece); }
   // After the last piece: an error when the sheet's data never ended (a cut part).
   Status Finish();
 
  private:
-  Status FindSheetData();
-  void ReadDimension(std::string_view header);
-  // Finds row start tags and the end of the sheet data from scanned_ on; with `final` it may look
-  // up to the buffer's end, otherwise it leaves a tag that could continue in the next piece.
-  void ScanTags(bool final);
-  Status ParseFinishedRows();
-  Status ParseRows(std::string_view rows);
-  std::string CellText(std::string_view type, std::string_view value) const;
+  enum class Place { kBeforeData, kInData, kInRow, kInCell, kAfterData };
 
-  const std::vector<std::string>& sharedStrings_;
+  Status StartElement(std::string_view name, const XmlAttributes& attributes) override;
+  Status EndElement(std::string_view name) override;
+  Status Text(std::string_view text) override;
+  void ReadDimension(const XmlAttributes& attributes);
+  Status StartRow(const XmlAttributes& attributes);
+  Status StartCell(const XmlAttributes& attributes);
+  Status EndCell();
+
+  const SharedStrings& sharedStrings_;
   SheetTexts& sheet_;
-  std::string buffer_;
-  std::size_t scanned_ = 0;
-  std::vector<std::size_t> rowStarts_;
-  std::size_t dataEnd_ = std::string::npos;
-  bool inSheetData_ = false;
-  bool done_ = false;
+  XmlTokenizer tokenizer_;
+  Place place_ = Place::kBeforeData;
+  // Elements open inside the current cell (or skipped element of the row), and whether the text
+  // seen is the cell's value: its <v>, or the <t>s of its inline string outside phonetic hints.
+  int cellDepth_ = 0;
+  bool inValue_ = false;
+  bool inInlineString_ = false;
+  int textDepth_ = 0;
+  int phoneticDepth_ = 0;
   // The used range: its top-left corner and the farthest row and column seen, absolute.
   int top_ = 1;
   int left_ = 1;
   int bottom_ = 0;
   int right_ = 0;
-  int lastRow_ = 0;
+  int rows_ = 0;
+  int row_ = 0;
+  int cellsInRow_ = 0;
+  int column_ = 0;
+  // The current cell: where it goes in the sheet (0 when it is not stored) and what it holds.
+  int sheetRow_ = 0;
+  int sheetColumn_ = 0;
+  std::string type_;
+  int style_ = 0;
+  std::string value_;
 };
 
 }  // namespace tavir

@@ -1,8 +1,11 @@
 #include "console/core/spreadsheet/xlsx_workbook.h"
 
+#include <algorithm>
+#include <functional>
 #include <pugixml.hpp>
 
 #include "console/core/spreadsheet/workbook_errors.h"
+#include "console/core/spreadsheet/xlsx_shared_strings.h"
 #include "console/core/spreadsheet/xlsx_sheet_stream.h"
 #include "console/core/spreadsheet/xlsx_xml.h"
 
@@ -15,11 +18,37 @@ constexpr const char* kDefaultSheetPart = "xl/worksheets/sheet1.xml";
 constexpr const char* kDefaultSharedStrings = "xl/sharedStrings.xml";
 constexpr const char* kSharedStringsType = "/sharedStrings";
 
-// The workbook and its relationships list sheets and parts: small.
-constexpr std::size_t kMaxIndexPartBytes = 8u * 1024 * 1024;
-// Shared strings are held whole (parsed at once), the sheet is streamed.
-constexpr std::size_t kMaxSharedStringsBytes = 64u * 1024 * 1024;
-constexpr std::size_t kMaxSheetPartBytes = 1024u * 1024 * 1024;
+// The workbook and its relationships list sheets and parts: small, and read whole.
+constexpr std::size_t kMaxIndexPartBytes = 2u * 1024 * 1024;
+// The shared strings and the sheet together, counted as they are inflated: this bounds the time a
+// read takes (a full sheet of 3000 scenes of 512 channels is about 60 MB).
+constexpr std::size_t kMaxInflatedBytes = 128u * 1024 * 1024;
+
+// Feeds a part's pieces to a reader, reporting the bytes read so far against the parts' stated
+// sizes, and stops once the read is cancelled.
+class PartProgress {
+ public:
+  PartProgress(ReadProgress& progress, std::uint64_t statedTotal)
+      : progress_(progress), statedTotal_(std::max<std::uint64_t>(statedTotal, 1)) {}
+
+  std::uint64_t read() const { return read_; }
+
+  template <typename Reader>
+  std::function<Status(std::string_view)> Into(Reader& reader) {
+    return [this, &reader](std::string_view piece) -> Status {
+      if (progress_.cancelled()) return Error{kWorkbookReadCancelled};
+      read_ += piece.size();
+      progress_.Report(static_cast<int>(std::min<std::uint64_t>(read_, statedTotal_) * ReadProgress::kWhole /
+                                        statedTotal_));
+      return reader.Feed(piece);
+    };
+  }
+
+ private:
+  ReadProgress& progress_;
+  std::uint64_t statedTotal_;
+  std::uint64_t read_ = 0;
+};
 
 struct PackageParts {
   std::string sheet = kDefaultSheetPart;
@@ -106,31 +135,29 @@ Result<std::unique_ptr<Workbook>> XlsxWorkbook::Open(std::vector<std::uint8_t> b
   return std::unique_ptr<Workbook>(new XlsxWorkbook(std::move(archive).value()));
 }
 
-Result<std::vector<std::string>> XlsxWorkbook::SharedStrings(const std::string& path) const {
-  std::vector<std::string> strings;
-  if (!archive_.Has(path)) return strings;  // a workbook of numbers only has none
-  Result<std::string> text = archive_.ReadPart(path, kMaxSharedStringsBytes);
-  if (!text) return text.error();
-  pugi::xml_document doc;
-  if (!ParseXml(doc, text.value())) return Error{kWorkbookBadXml};
-  for (pugi::xml_node item : doc.document_element().children()) {
-    if (item.type() == pugi::node_element && LocalName(item.name()) == "si")
-      strings.push_back(RichText(item));
-  }
-  return strings;
-}
-
-Result<SheetTexts> XlsxWorkbook::FirstSheet(const SheetLimits& limits) {
+Result<SheetTexts> XlsxWorkbook::FirstSheet(const SheetLimits& limits, ReadProgress& progress) {
   Result<PackageParts> parts = FindParts(archive_);
   if (!parts) return parts.error();
-  if (!archive_.Has(parts.value().sheet)) return Error{kWorkbookNoSheet};
-  Result<std::vector<std::string>> strings = SharedStrings(parts.value().sharedStrings);
-  if (!strings) return strings.error();
+  const std::string& sheetPart = parts.value().sheet;
+  const std::string& stringsPart = parts.value().sharedStrings;
+  if (!archive_.Has(sheetPart)) return Error{kWorkbookNoSheet};
+  const bool hasStrings = archive_.Has(stringsPart);  // a workbook of numbers only has none
+  PartProgress tracker(progress,
+                       (hasStrings ? archive_.StatedSize(stringsPart) : 0) + archive_.StatedSize(sheetPart));
+
+  SharedStrings strings;
+  if (hasStrings) {
+    SharedStringsReader reader(strings);
+    if (Status status = archive_.StreamPart(stringsPart, kMaxInflatedBytes, tracker.Into(reader)); !status)
+      return Error{status.message()};
+    if (Status finished = reader.Finish(); !finished) return Error{finished.message()};
+  }
   SheetTexts sheet(limits);
-  XlsxSheetStream stream(strings.value(), sheet);
-  Status status = archive_.StreamPart(parts.value().sheet, kMaxSheetPartBytes,
-                                      [&stream](std::string_view piece) { return stream.Feed(piece); });
-  if (!status) return Error{status.message()};
+  XlsxSheetStream stream(strings, sheet);
+  if (Status status =
+          archive_.StreamPart(sheetPart, kMaxInflatedBytes - tracker.read(), tracker.Into(stream));
+      !status)
+    return Error{status.message()};
   if (Status finished = stream.Finish(); !finished) return Error{finished.message()};
   return sheet;
 }

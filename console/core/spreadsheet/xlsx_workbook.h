@@ -15,11 +15,10 @@ class XlsxWorkbook : public Workbook {
  public:
   static Result<std::unique_ptr<Workbook>> Open(std::vector<std::uint8_t> bytes);
 
-  Result<SheetTexts> FirstSheet(const SheetLimits& limits) override;
+  Result<SheetTexts> FirstSheet(const SheetLimits& limits, ReadProgress& progress) override;
 
  private:
   explicit XlsxWorkbook(ZipArchive archive) : archive_(std::move(archive)) {}
-  Result<std::vector<std::string>> SharedStrings(const std::string& path) const;
 
   ZipArchive archive_;
 };

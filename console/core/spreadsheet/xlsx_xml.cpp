@@ -22,18 +22,4 @@ pugi::xml_attribute AttributeNamed(pugi::xml_node node, std::string_view localNa
   return {};
 }
 
-std::string RichText(pugi::xml_node stringItem) {
-  std::string text;
-  for (pugi::xml_node child : stringItem.children()) {
-    if (child.type() != pugi::node_element) continue;
-    const std::string_view name = LocalName(child.name());
-    if (name == "t") {
-      text += child.child_value();
-    } else if (name == "r") {
-      if (pugi::xml_node run = FirstChildNamed(child, "t")) text += run.child_value();
-    }
-  }
-  return text;
-}
-
 }  // namespace tavir

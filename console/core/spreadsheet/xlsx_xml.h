@@ -1,7 +1,6 @@
 #pragma once
 
 #include <pugixml.hpp>
-#include <string>
 #include <string_view>
 
 namespace tavir {
@@ -11,10 +10,6 @@ namespace tavir {
 std::string_view LocalName(const char* qualifiedName);
 pugi::xml_node FirstChildNamed(pugi::xml_node parent, std::string_view localName);
 pugi::xml_attribute AttributeNamed(pugi::xml_node node, std::string_view localName);
-
-// The text of a shared or inline string: its own <t>, or its runs' <t>s in order; phonetic hints
-// (<rPh>) are not shown by spreadsheet programs and are skipped.
-std::string RichText(pugi::xml_node stringItem);
 
 // How every spreadsheet part is parsed: entities decoded, blanks inside texts kept.
 inline constexpr unsigned kXmlParseOptions = pugi::parse_default | pugi::parse_ws_pcdata;

@@ -57,6 +57,14 @@ bool ZipArchive::Has(const std::string& name) const {
   return zip_name_locate(archive_, name.c_str(), ZIP_FL_NOCASE) >= 0;
 }
 
+std::uint64_t ZipArchive::StatedSize(const std::string& name) const {
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat(archive_, name.c_str(), ZIP_FL_NOCASE, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0)
+    return 0;
+  return stat.size;
+}
+
 Status ZipArchive::StreamPart(const std::string& name, std::size_t maxBytes,
                               const std::function<Status(std::string_view)>& consume) const {
   const zip_int64_t index = zip_name_locate(archive_, name.c_str(), ZIP_FL_NOCASE);

@@ -25,6 +25,8 @@ class ZipArchive {
   ~ZipArchive();
 
   bool Has(const std::string& name) const;
+  // The uncompressed size the archive states for a part (0 when missing): a guide for progress only.
+  std::uint64_t StatedSize(const std::string& name) const;
   // The whole part; an error when it is missing, damaged or larger than `maxBytes`.
   Result<std::string> ReadPart(const std::string& name, std::size_t maxBytes) const;
   // The part in pieces of at most a few kilobytes; stops at the first error `consume` returns.

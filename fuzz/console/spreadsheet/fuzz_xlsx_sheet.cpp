@@ -22,7 +22,7 @@ struct Outcome {
   SheetTexts sheet{kFuzzLimits};
 };
 
-Outcome ReadInPieces(std::string_view xml, std::size_t piece, const std::vector<std::string>& strings) {
+Outcome ReadInPieces(std::string_view xml, std::size_t piece, const SharedStrings& strings) {
   Outcome outcome;
   XlsxSheetStream stream(strings, outcome.sheet);
   for (std::size_t at = 0; at < xml.size(); at += piece) {
@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::size_t piece = 1 + data[0] % 64;
   const std::string_view xml(reinterpret_cast<const char*>(data + 1), size - 1);
-  const std::vector<std::string> strings{"zero", "one", ""};
+  SharedStrings strings;
+  for (const char* text : {"zero", "one", ""}) strings.Add(text);
   const Outcome whole = ReadInPieces(xml, std::max<std::size_t>(xml.size(), 1), strings);
   const Outcome pieces = ReadInPieces(xml, piece, strings);
   if (whole.ok != pieces.ok) std::abort();

@@ -16,7 +16,8 @@ inline void CheckRefusal(const std::string& reason) {
       kWorkbookUnreadable,    kWorkbookNotAWorkbook,   kWorkbookDamaged,
       kWorkbookPartMissing,   kWorkbookNoSheet,        kWorkbookBadXml,
       kWorkbookCut,           kWorkbookTooLarge,       kWorkbookReaderMissing,
-      kWorkbookReaderCrashed, kWorkbookReaderTimedOut, kWorkbookReaderGarbled};
+      kWorkbookReaderCrashed, kWorkbookReaderTimedOut, kWorkbookReaderGarbled,
+      kWorkbookReadCancelled};
   if (kReasons.count(reason) == 0) std::abort();
 }
 

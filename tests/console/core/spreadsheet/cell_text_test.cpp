@@ -29,6 +29,12 @@ TEST(GeneralNumberText, ReadsStoredNumbersAndKeepsOtherText) {
   EXPECT_EQ(GeneralNumberText(std::string_view("3.0")), "3");
   EXPECT_EQ(GeneralNumberText(std::string_view("1.2589999999999999")), "1.259");
   EXPECT_EQ(GeneralNumberText(std::string_view("1E3")), "1000");
+  for (const char* whole : {"0", "255", "-3", "123456789012345"}) {
+    EXPECT_EQ(GeneralNumberText(std::string_view(whole)), whole);
+  }
+  EXPECT_EQ(GeneralNumberText(std::string_view("-0")), "0");
+  EXPECT_EQ(GeneralNumberText(std::string_view("007")), "7");
+  EXPECT_EQ(GeneralNumberText(std::string_view("1234567890123456")), "1.23456789012346E+15");
   EXPECT_EQ(GeneralNumberText(std::string_view("12abc")), "12abc");
   EXPECT_EQ(GeneralNumberText(std::string_view("")), "");
 }

@@ -101,10 +101,11 @@ TEST_F(SpreadsheetImportTest, ThreeRowsOfSixColumnsGiveTwoScenes) {
   EXPECT_EQ(Step(0).levels[1][0], 9);
   EXPECT_EQ(show.firstChannel, 0);
 
-  // The grid shows the sheet's texts; the time point is recomputed from the stored times.
+  // The grid shows the sheet's scene numbers and levels, the stored times, and the time point
+  // recomputed from them.
   EXPECT_EQ(editor.CellText(1, kSceneNumberColumn), "1");
-  EXPECT_EQ(editor.CellText(1, kHoldColumn), "1.259");
-  EXPECT_EQ(editor.CellText(1, kFadeColumn), "3");
+  EXPECT_EQ(editor.CellText(1, kHoldColumn), "1.25");
+  EXPECT_EQ(editor.CellText(1, kFadeColumn), "3.00");
   EXPECT_NE(editor.CellText(1, kTimePointColumn), "x");
   EXPECT_EQ(editor.CellText(1, kFirstChannelColumn), "300");
   EXPECT_EQ(editor.CellText(1, kFirstChannelColumn + 1), "-1");
@@ -112,6 +113,29 @@ TEST_F(SpreadsheetImportTest, ThreeRowsOfSixColumnsGiveTwoScenes) {
   EXPECT_EQ(editor.CellText(2, kFirstChannelColumn + 5), "0");
   EXPECT_EQ(importListener.imports, 1);
   EXPECT_TRUE(port.Messages().empty());
+}
+
+TEST_F(SpreadsheetImportTest, ImportedTimesShowWhatIsStoredSoCommitsAndSavesKeepThem) {
+  const struct {
+    const char* cell;
+    std::uint16_t stored;
+    const char* shown;
+  } cases[] = {
+      {"1.259", 125, "1.25"}, {"0.999", 99, "0.99"}, {"-0.01", 65535, "655.35"},
+      {"655.36", 0, "0.00"},  {"2", 200, "2.00"},    {"abc", 0, "0.00"},
+  };
+  for (const auto& c : cases) {
+    importer.ImportSheet(Sheet({{"n", "h", "f"}, {"1", c.cell, c.cell}}));
+    EXPECT_EQ(editor.CellText(1, kHoldColumn), c.shown) << c.cell;
+    EXPECT_EQ(editor.CellText(1, kFadeColumn), c.shown) << c.cell;
+    // A save writes the times the cells read; a commit (batch edit closed, grid editing off, Play)
+    // stores them.
+    EXPECT_EQ(editor.RowHold(1), c.stored) << c.cell;
+    EXPECT_EQ(editor.RowFade(1), c.stored) << c.cell;
+    editor.CommitGrid();
+    EXPECT_EQ(LoadHoldTime(Step(0)), c.stored) << c.cell;
+    EXPECT_EQ(LoadFadeTime(Step(0)), c.stored) << c.cell;
+  }
 }
 
 TEST_F(SpreadsheetImportTest, TimePointsFollowTheImportedTimes) {
@@ -257,7 +281,30 @@ TEST_F(SpreadsheetImportTest, TheCommandImportsTheChosenWorkbookAndNamesItInTheT
   EXPECT_EQ(LoadHoldTime(Step(0)), 125);
   EXPECT_EQ(Step(0).levels[0][0], 44);
   EXPECT_EQ(Step(1).levels[0][0], 255);
-  EXPECT_EQ(editor.CellText(1, kHoldColumn), "1.259");
+  EXPECT_EQ(editor.CellText(1, kHoldColumn), "1.25");
+}
+
+TEST_F(SpreadsheetImportTest, TheEndOfAReadOnAnotherThreadImportsOnlyWhatItMay) {
+  LoadProgram(2, 9);
+  const auto sheet = [] { return Sheet({{"n", "h", "f", "t", "1"}, {"1", "1", "1", "", "77"}}); };
+  // Cancelled: nothing changes and nothing is said.
+  importer.FinishImport(Error{kWorkbookReadCancelled});
+  EXPECT_TRUE(port.Messages().empty());
+  // The console started playing while the workbook was read.
+  modes.playState = PlayState::Playing;
+  importer.FinishImport(sheet());
+  modes.playState = PlayState::Stopped;
+  EXPECT_EQ(port.Messages(), std::vector<std::string>{"请先停止播放！"});
+  modes.inputMode = true;
+  importer.FinishImport(sheet());
+  modes.inputMode = false;
+  EXPECT_EQ(port.Messages().size(), 1u);
+  EXPECT_EQ(editor.sceneCount(), 2);
+  EXPECT_EQ(Step(0).levels[0][0], 9);
+  EXPECT_EQ(importListener.imports, 0);
+  importer.FinishImport(sheet());
+  EXPECT_EQ(Step(0).levels[0][0], 77);
+  EXPECT_EQ(importListener.imports, 1);
 }
 
 TEST_F(SpreadsheetImportTest, ABinaryWorkbookImportsLikeTheOther) {

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <thread>
 
 #include "console/core/spreadsheet/workbook_errors.h"
 #include "console/core/spreadsheet/xls_reader_output.h"
@@ -116,6 +117,24 @@ TEST(XlsReaderProcess, AMisbehavingReaderIsARefusalAndLeavesNoChild) {
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().message, kWorkbookReaderMissing);
   EXPECT_TRUE(NoChildLeft());
+}
+
+TEST(XlsReaderProcess, ACancelledReadEndsTheReaderLongBeforeItsTimeOut) {
+  testing::TempDir dir;
+  for (const char* body : {"sleep 60", "exec >&-; sleep 60"}) {
+    ReadProgress progress;
+    XlsReaderRun run{FakeReader(dir, "hangs", body), kFixtures / "scenes.xls", 60s};
+    run.progress = &progress;
+    std::thread canceller([&progress] {
+      std::this_thread::sleep_for(20ms);
+      progress.Cancel();
+    });
+    Result<SheetTexts> sheet = ReadSheetWithXlsReader(run, kLimits);
+    canceller.join();
+    ASSERT_FALSE(sheet.ok()) << body;
+    EXPECT_EQ(sheet.error().message, kWorkbookReadCancelled) << body;
+    EXPECT_TRUE(NoChildLeft()) << body;
+  }
 }
 
 TEST(XlsReaderProcess, TheReaderGetsTheLimitsAndTheWorkbookAsArguments) {

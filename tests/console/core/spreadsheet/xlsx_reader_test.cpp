@@ -6,8 +6,11 @@
 #include <fstream>
 
 #include "common/file_io.h"
+#include "console/core/spreadsheet/cell_reference.h"
 #include "console/core/spreadsheet/workbook.h"
 #include "console/core/spreadsheet/workbook_errors.h"
+#include "console/core/spreadsheet/xlsx_cell.h"
+#include "console/core/spreadsheet/xlsx_shared_strings.h"
 #include "tests/console/core/spreadsheet/workbook_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -173,6 +176,75 @@ TEST_F(XlsxReaderTest, RefusesAZipBombAtItsLimitNotAtItsEnd) {
   auto parts = testing::MinimalPackage(testing::SheetXml(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)"));
   parts["xl/sharedStrings.xml"] = "<sst><si><t>" + std::string(80u * 1024 * 1024, ' ') + "</t></si></sst>";
   EXPECT_EQ(ErrorOf(ReadPackage(parts)), kWorkbookTooLarge);
+}
+
+// Repeats `unit` `count` times: the small hostile parts below inflate from a few kilobytes.
+std::string Repeated(std::string_view unit, std::size_t count) {
+  std::string text;
+  text.reserve(unit.size() * count);
+  for (std::size_t i = 0; i < count; ++i) text += unit;
+  return text;
+}
+
+TEST_F(XlsxReaderTest, ADeclaredRangeCountsOnlyAsFarAsItsCellsGo) {
+  Result<SheetTexts> sheet = ReadPackage(testing::MinimalPackage(testing::SheetXml(
+      R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="2"><c r="B2"><v>2</v></c></row><row r="900"/>)",
+      "A1:XFD1048576")));
+  ASSERT_TRUE(sheet.ok()) << ErrorOf(sheet);
+  EXPECT_EQ(sheet.value().usedRows(), 2);
+  EXPECT_EQ(sheet.value().usedColumns(), 2);
+  EXPECT_EQ(sheet.value().Text(2, 2), "2");
+}
+
+TEST_F(XlsxReaderTest, RefusesHostilePartsThatInflateFromAFewKilobytes) {
+  const std::string oneCell = testing::SheetXml(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)");
+  const std::string longText(70000, 'x');
+  const struct {
+    const char* name;
+    std::string sheet;
+    std::string strings;
+    const char* reason;
+  } cases[] = {
+      {"more shared strings than a table holds", oneCell,
+       "<sst>" + Repeated("<si/>", SharedStrings::kMaxCount + 1) + "</sst>", kWorkbookTooLarge},
+      {"more shared-string text than a table holds", oneCell,
+       "<sst>" +
+           Repeated("<si><t>" + longText + "</t></si>", SharedStrings::kMaxBytes / longText.size() + 1) +
+           "</sst>",
+       kWorkbookTooLarge},
+      {"a shared string longer than a cell holds", oneCell,
+       "<sst><si><t>" + std::string(kMaxCellTextBytes + 1, 'x') + "</t></si></sst>", kWorkbookTooLarge},
+      {"an inline string longer than a cell holds",
+       testing::SheetXml(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>)" +
+                         std::string(kMaxCellTextBytes + 1, 'x') + "</t></is></c></row>"),
+       "", kWorkbookTooLarge},
+      {"a row of more cells than a sheet has columns",
+       testing::SheetXml(R"(<row r="1">)" + Repeated(R"(<c r="A1"/>)", kMaxSheetColumn + 1) + "</row>"), "",
+       kWorkbookBadXml},
+      {"more rows than a sheet has",
+       testing::SheetXml(Repeated(R"(<row r="1"/>)", static_cast<std::size_t>(kMaxSheetRow) + 1)), "",
+       kWorkbookBadXml},
+      {"one long shared string in every cell, more text than a sheet keeps",
+       testing::SheetXml(Repeated(R"(<row><c t="s"><v>0</v></c><c t="s"><v>0</v></c></row>)", 300)),
+       "<sst><si><t>" + longText + "</t></si></sst>", kWorkbookTooLarge},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ErrorOf(ReadPackage(testing::MinimalPackage(c.sheet, c.strings), SheetLimits{3001, 516})),
+              c.reason)
+        << c.name;
+  }
+}
+
+TEST_F(XlsxReaderTest, AReadStopsWhenItIsCancelledAndReportsHowFarItCame) {
+  testing::WriteXlsx(Path("book.xlsx"), {{std::string("a"), 1.0}, {2.0, 3.0}});
+  Result<std::unique_ptr<Workbook>> workbook = OpenWorkbook(Path("book.xlsx"));
+  ASSERT_TRUE(workbook.ok());
+  ReadProgress whole;
+  ASSERT_TRUE(workbook.value()->FirstSheet(kWide, whole).ok());
+  EXPECT_EQ(whole.done(), ReadProgress::kWhole);
+  ReadProgress cancelled;
+  cancelled.Cancel();
+  EXPECT_EQ(ErrorOf(workbook.value()->FirstSheet(kWide, cancelled)), kWorkbookReadCancelled);
 }
 
 TEST_F(XlsxReaderTest, RefusesFilesThatAreNoWorkbookAndCutZips) {

@@ -1,5 +1,6 @@
 // The batch edit dialog from "编辑列表" and from the grid's column menu, with real clicks and keys on
-// its fields, and the scene import from the file menu into the grid, faders and title.
+// its fields, and the scene import from the file menu into the grid, faders and title, read behind a
+// progress dialog that cancels it.
 
 #include "console/ui/spreadsheet/spreadsheet_tools.h"
 
@@ -9,12 +10,15 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <thread>
 
+#include "console/core/spreadsheet/workbook_errors.h"
 #include "console/ui/main/scene_grid_view.h"
 #include "console/ui/spreadsheet/edit_table_grid_dialog.h"
 #include "tests/console/core/spreadsheet/workbook_files.h"
@@ -198,11 +202,11 @@ TEST_F(SpreadsheetToolsTest, TheFileMenuImportsAWorkbookIntoTheGridAndTitle) {
   ASSERT_NE(item, nullptr);
   ASSERT_TRUE(item->isEnabled());
   item->trigger();
-  QCoreApplication::processEvents();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->spreadsheetTools().importRunning(); }, 30000));
   EXPECT_EQ(window->windowTitle(), QString::fromStdString(path.string()));
   EXPECT_EQ(window->grid()->model()->rowCount(), console().editor().RowCount() - 1);
   EXPECT_EQ(console().editor().sceneCount(), 2);
-  EXPECT_EQ(GridText(1, kHoldColumn), QStringLiteral("1.259"));
+  EXPECT_EQ(GridText(1, kHoldColumn), QStringLiteral("1.25"));
   EXPECT_EQ(GridText(1, kFirstChannelColumn), QStringLiteral("300"));
   EXPECT_EQ(GridText(2, kFirstChannelColumn), QStringLiteral("-1"));
   EXPECT_EQ(Step(0).holdTime, 125);
@@ -210,6 +214,59 @@ TEST_F(SpreadsheetToolsTest, TheFileMenuImportsAWorkbookIntoTheGridAndTitle) {
   EXPECT_EQ(window->grid()->firstShownChannel(), 0);
   ASSERT_EQ(port.FileRequests().size(), 1u);
   EXPECT_EQ(QtFileFilter(port.FileRequests()[0].filter), QStringLiteral("Excel File(*.xlsx *.xls)"));
+}
+
+// A workbook whose read goes on until it is cancelled, half done meanwhile.
+class EndlessWorkbook : public Workbook {
+ public:
+  Result<SheetTexts> FirstSheet(const SheetLimits& /*limits*/, ReadProgress& progress) override {
+    progress.Report(ReadProgress::kWhole / 2);
+    while (!progress.cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return Error{kWorkbookReadCancelled};
+  }
+};
+
+TEST_F(SpreadsheetToolsTest, ALongReadShowsItsProgressAndItsCancelLeavesTheProgramAlone) {
+  AddScenes(3);
+  SpreadsheetTools& tools = window->spreadsheetTools();
+  const WorkbookOpener realOpener = tools.importer().workbookOpener();
+  tools.importer().SetWorkbookOpener([](const std::filesystem::path&) -> Result<std::unique_ptr<Workbook>> {
+    return std::unique_ptr<Workbook>(new EndlessWorkbook);
+  });
+  port.QueueOpenFile(folder.path() / "endless.xlsx");
+  MenuItem(QStringLiteral("导入Excel场景文件..."))->trigger();
+  ASSERT_TRUE(tools.importRunning());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return tools.progressDialog() != nullptr && tools.progressDialog()->isVisible(); }, 10000));
+  QProgressDialog* dialog = tools.progressDialog();
+  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("导入Excel场景文件"));
+  EXPECT_EQ(dialog->labelText(), QStringLiteral("正在读取Excel文件……"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->value() == ReadProgress::kWhole / 2; }, 5000));
+  // No second import starts while one reads.
+  MenuItem(QStringLiteral("导入Excel场景文件..."))->trigger();
+  EXPECT_EQ(port.FileRequests().size(), 1u);
+
+  QPushButton* cancel = nullptr;
+  for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+    if (button->text() == QStringLiteral("取消")) cancel = button;
+  }
+  ASSERT_NE(cancel, nullptr);
+  QTest::mouseClick(cancel, Qt::LeftButton, {}, cancel->rect().center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !tools.importRunning(); }, 10000));
+  EXPECT_EQ(tools.progressDialog(), nullptr);
+  EXPECT_EQ(console().editor().sceneCount(), 3);
+  EXPECT_TRUE(port.Messages().empty());
+
+  // The next import reads again, to its end.
+  tools.importer().SetWorkbookOpener(realOpener);
+  const std::filesystem::path path = folder.path() / "scenes.xlsx";
+  testing::WriteXlsx(path, {{std::string("场号"), std::string("h")}, {1.0, 2.0}});
+  port.QueueOpenFile(path);
+  MenuItem(QStringLiteral("导入Excel场景文件..."))->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !tools.importRunning(); }, 30000));
+  EXPECT_EQ(console().editor().sceneCount(), 1);
+  EXPECT_EQ(Step(0).holdTime, 200);
+  EXPECT_TRUE(port.Messages().empty());
 }
 
 }  // namespace
