@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/core/network/sacn_receiver.h"
+#include "tests/console/core/network/sacn_test_packets.h"
 
 namespace tavir {
 namespace {
@@ -32,6 +33,7 @@ struct Sent {
   bool preview = false;
   std::uint16_t universe = kUniverse;
   std::uint8_t startCode = sacn::kNullStartCode;
+  std::size_t slots = sacn::kDmxChannels;
 };
 
 // A datagram as a source sends it; the first three channels carry `levels`, the rest stay 0.
@@ -42,7 +44,7 @@ std::vector<std::uint8_t> Datagram(const Sent& s) {
   sacn::DataPacket packet = sacn::BuildDataPacket({CidOf(s.source), name, s.priority, s.preview},
                                                   {s.universe, s.sequence, 0, s.terminated, false}, levels);
   packet[sacn::offset::kStartCode] = s.startCode;
-  return {packet.begin(), packet.end()};
+  return sacn::ResizedDataPacket({packet.begin(), packet.end()}, sacn::offset::kLevels + s.slots);
 }
 
 std::optional<First3> First3Of(const SacnReceiver& receiver, std::size_t index = 0) {
@@ -141,6 +143,9 @@ TEST(SacnMerge, PriorityAndHighestTakesPrecedence) {
       {"another start code keeps the levels",
        {{0, {'A', 100, {10, 0, 0}}, First3{10, 0, 0}},
         {5, {'A', 100, {99, 99, 99}, 1, false, false, kUniverse, 0xDD}, First3{10, 0, 0}}}},
+      {"a short packet leaves the slots it lacks at 0",
+       {{0, {'A', 100, {10, 20, 30}}, First3{10, 20, 30}},
+        {5, {'A', 100, {40, 50, 60}, 1, false, false, kUniverse, 0, 1}, First3{40, 0, 0}}}},
       {"a source without levels takes no part",
        {{0, {'A', 100, {10, 0, 0}}, First3{10, 0, 0}},
         {5, {'B', 200, {99, 99, 99}, 0, false, false, kUniverse, 0xDD}, First3{10, 0, 0}}}},

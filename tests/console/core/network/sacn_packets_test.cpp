@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/console/core/network/sacn_test_packets.h"
+
 namespace tavir::sacn {
 namespace {
 
@@ -114,19 +116,8 @@ TEST(SacnDataPacket, MulticastGroupOfAUniverse) {
   EXPECT_EQ(kPort, 5568);
 }
 
-// Rewrites the lengths of a data packet cut or grown to `size`, as an honest sender would.
 Bytes DataOfSize(std::size_t size) {
-  Bytes packet = ValidData();
-  packet.resize(size);
-  auto put = [&](std::size_t at, std::size_t value) {
-    packet[at] = static_cast<std::uint8_t>(value >> 8);
-    packet[at + 1] = static_cast<std::uint8_t>(value & 0xFF);
-  };
-  put(16, 0x7000 | (size - 16));
-  put(38, 0x7000 | (size - 38));
-  put(115, 0x7000 | (size - 115));
-  put(123, size - 125);
-  return packet;
+  return ResizedDataPacket(ValidData(), size);
 }
 
 TEST(SacnDataPacket, AShortUniverseCarriesOnlyItsSlots) {

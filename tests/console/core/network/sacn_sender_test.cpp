@@ -98,6 +98,17 @@ TEST(SacnStreamSenderTest, TerminationSendsTheLastLevelsThreeTimesThenNothing) {
   EXPECT_TRUE(stream.Finished());
 }
 
+TEST(SacnStreamSenderTest, TheFirstTerminationPacketLeavesAtOnce) {
+  SacnStreamSender stream(9, kInterval);
+  ASSERT_TRUE(stream.Poll(100, kSource, Filled(1)));
+  stream.Terminate();
+  const auto packet = stream.Poll(100, kSource, Filled(1));
+  ASSERT_TRUE(packet) << "not held back by the pace of the packet just sent";
+  EXPECT_TRUE(std::get<sacn::DataView>(sacn::ParsePacket(*packet)).terminated());
+  EXPECT_FALSE(stream.Poll(124, kSource, Filled(1)));
+  EXPECT_TRUE(stream.Poll(125, kSource, Filled(1)));
+}
+
 TEST(SacnStreamSenderTest, AStreamThatNeverSentEndsAtOnce) {
   SacnStreamSender stream(9, kInterval);
   stream.Terminate();
