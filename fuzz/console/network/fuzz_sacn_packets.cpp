@@ -14,7 +14,8 @@ using namespace tavir;
 namespace {
 
 bool Inside(std::span<const std::uint8_t> part, std::span<const std::uint8_t> whole) {
-  return part.empty() || (part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size());
+  return part.empty() ||
+         (part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size());
 }
 
 }  // namespace
@@ -25,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const auto* dmx = std::get_if<sacn::DataView>(&parsed)) {
     if (dmx->levels.size() > sacn::kDmxChannels || !Inside(dmx->levels, datagram)) std::abort();
     if (dmx->universe < sacn::kLowestUniverse || dmx->universe > sacn::kHighestUniverse) std::abort();
-    if (dmx->priority > sacn::kHighestPriority || dmx->sourceName.size() > sacn::kSourceNameSize) std::abort();
+    if (dmx->priority > sacn::kHighestPriority || dmx->sourceName.size() > sacn::kSourceNameSize)
+      std::abort();
   } else if (const auto* page = std::get_if<sacn::DiscoveryView>(&parsed)) {
     if (page->UniverseCount() > sacn::kUniversesPerDiscoveryPage || !Inside(page->universes, datagram)) {
       std::abort();
