@@ -92,7 +92,9 @@ int LinkState::Open() {
       backend_ = simDir != nullptr && *simDir != '\0' ? CreateSimBackend(simDir) : CreateHidrawBackend();
     }
     stop_.store(0);
-    pendingCommand_.store(wire::cmd::kOutputMode);
+    // The box is put into output mode first, whenever it is found.
+    pendingCommand_ = 0;
+    Send(wire::cmd::kOutputMode);
     stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     std::unique_ptr<PlugMonitor> monitor;
     {
@@ -132,6 +134,8 @@ void LinkState::StopThreads() {
   for (auto* t : {&outputThread_, &inputThread_, &watchThread_}) {
     if (t->joinable()) t->join();
   }
+  // Nothing is left for a next OpenDevice, and whoever waits on a command learns it was not sent.
+  commands_.DropAll();
   {
     std::lock_guard lock(deviceMutex_);
     device_.reset();
@@ -166,12 +170,9 @@ void LinkState::ResetForTesting() {
     identity_ = Identity{};
   }
   universe1Enabled_.store(0);
-  pendingCommand_.store(0);
+  pendingCommand_ = 0;
   outMode_.store(1);
   commandMode_.store(0);
-  sceneFade_.store(10);
-  sceneHold_.store(10);
-  sceneMode_.store(2);
   messageCounter_.store(0);
   idleCount_.store(0);
   pauseAfterNextWrite_.store(false);

@@ -167,6 +167,38 @@ TEST(BoxDialogsOnSimulatedBox, ClockSetFromThePcAtSecond59SendsThoseBytesAndRead
       << "the serial comes from the box";
 }
 
+TEST(BoxDialogsOnSimulatedBox, APollTickRightAfterEachSettingLosesNoSettingAndEveryLoggedOneReachedTheBox) {
+  ClockOnBox box;
+  ASSERT_TRUE(box.PlugIn());
+  constexpr int kSettings = 20;
+  box.port.QueueAsk(true);  // the entry's question
+  for (int i = 0; i < kSettings; ++i) box.port.QueueAsk(true);
+  box.clock.DeviceClockCommand([&] {
+    box.clock.Open();
+    for (int i = 0; i < kSettings; ++i) {
+      box.now = Utc(2030, 1, 2, 3, 4, i);
+      box.clock.SyncToPcCommand();
+      // The dialog's timer fires at once: a clock request right behind the setting, then the fetch.
+      box.clock.Tick();
+      box.clock.Tick();
+    }
+  });
+  const auto sets = box.AwaitReceived({wire::cmd::kClockSet}, kSettings);
+  ASSERT_EQ(sets.size(), static_cast<std::size_t>(kSettings)) << "every setting reached the box";
+  for (int i = 0; i < kSettings; ++i) {
+    EXPECT_EQ(sets[static_cast<std::size_t>(i)].payload[8], i + 1) << "setting " << i << ", one second ahead";
+  }
+  const std::string log = testing::ReadText(box.clock.log().path());
+  std::size_t entries = 0;
+  for (std::size_t at = log.find("=Set to PC TIME:"); at != std::string::npos;
+       at = log.find("=Set to PC TIME:", at + 1)) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, static_cast<std::size_t>(kSettings));
+  EXPECT_GE(box.Received({wire::cmd::kClockQuery}).size(), static_cast<std::size_t>(kSettings) / 2)
+      << "the poll asked the box between the settings";
+}
+
 TEST(BoxDialogsOnSimulatedBox, ClockByHandCorrectionAndResetReachTheBoxAsSent) {
   ClockOnBox box;
   ASSERT_TRUE(box.PlugIn());
