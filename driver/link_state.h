@@ -14,6 +14,7 @@
 
 #include "common/wire_protocol.h"
 #include "driver/command_queue.h"
+#include "driver/transport/plug_watcher.h"
 #include "driver/transport/transport.h"
 
 namespace tavir::vxusbdmx {
@@ -22,9 +23,6 @@ inline constexpr int kUniverseCount = 2;
 inline constexpr std::size_t kUniverse = wire::kUniverseSize;
 inline constexpr std::size_t kReplyAreaSize = 20;
 inline constexpr std::uint16_t kIdleLimit = 30;
-
-// Environment variable naming the folder of simulated boxes; when set, no HID device is used.
-inline constexpr const char* kSimDirVariable = "VXUSBDMX_SIM_DIR";
 
 class LinkState {
  public:
@@ -76,7 +74,7 @@ class LinkState {
 
   void OutputLoop();
   void InputLoop();
-  void WatchLoop(std::unique_ptr<PlugMonitor> monitor);
+  PlugHandlers PlugNews();
   bool WriteReport(Device* device, const wire::Report& report, int timeoutMs);
   void BuildCommandHeader(std::uint8_t command);
   bool WriteMainReport(Device* device, int timeoutMs);
@@ -140,10 +138,9 @@ class LinkState {
 
   std::mutex lifecycleMutex_;
   bool running_ = false;
-  int stopFd_ = -1;  // eventfd that ends the plug watcher's poll
   std::thread outputThread_;
   std::thread inputThread_;
-  std::thread watchThread_;
+  PlugWatcher watcher_;
 };
 
 // The process-wide link behind the exported functions.
