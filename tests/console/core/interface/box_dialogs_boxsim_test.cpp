@@ -282,8 +282,8 @@ TEST(BoxDialogsOnSimulatedBox, WirelessButtonsSendTheirReportsAndTheReadShowsThe
   ASSERT_TRUE(box.PlugIn());
   box.port.QueueAsk(true);  // write all
   box.InDialog([&] {
-    // The simulated box starts with its radio off; its reply has a good sum.
-    EXPECT_EQ(box.port.Messages(), (std::vector<std::string>{"无线有故障！"}));
+    // The simulated box starts with its factory settings: its radio works.
+    EXPECT_EQ(box.port.Messages(), (std::vector<std::string>{"读取无线参数成功!"}));
     box.Press([&] { box.wireless.SetManualChannel(true); });
     box.wireless.SelectChannel(77);
     box.Press([&] { box.wireless.SendChannel(); });
@@ -373,21 +373,33 @@ TEST(BoxDialogsOnSimulatedBox, AWirelessReplyWithABadSumIsIgnored) {
   EXPECT_EQ(box.wireless.settings(), kept) << "the dialog keeps its own selection";
 }
 
-TEST(BoxDialogsOnSimulatedBox, FactoryResetSendsItsCommandAndTheBoxForgetsItsSettings) {
+TEST(BoxDialogsOnSimulatedBox, TheBoxStartsAndResetsToTheFactoryStateTheDialogShows) {
   WirelessOnBox box;
   ASSERT_TRUE(box.PlugIn());
   box.port.QueueAsk(true);  // write all
   box.port.QueueAsk(true);  // factory reset
+  WirelessSettings shownAtOpening;
+  WirelessSettings shownAfterReset;
+  WirelessSettings readAfterReset;
   box.InDialog([&] {
+    shownAtOpening = box.wireless.settings();
+    box.wireless.SelectDeviceId(7);
+    box.wireless.SelectRate(0);
     box.Press([&] { box.wireless.WriteAllCommand("1111111111"); });
     box.Press([&] { box.wireless.FactoryResetCommand(); });
+    shownAfterReset = box.wireless.settings();
+    box.wireless.ReadCommand();
+    readAfterReset = box.wireless.settings();
     box.wireless.ReadPasswordCommand();
   });
   const auto sent = box.Received({wire::cmd::kWirelessWriteAll, wire::cmd::kWirelessFactory});
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[1].command, wire::cmd::kWirelessFactory);
-  EXPECT_EQ(box.port.Messages().back(), "读取密码成功！当前密码为:00000")
-      << "the box's own reply after the reset";
+  // The dialog keeps the password it last read (it shows none); the box's is the factory one.
+  shownAfterReset.password = PasswordBytes(kFactoryPairingPassword);
+  EXPECT_EQ(readAfterReset, shownAfterReset) << "the box holds what the dialog shows after the reset";
+  EXPECT_EQ(shownAtOpening, shownAfterReset) << "and a new box starts with it";
+  EXPECT_EQ(box.port.Messages().back(), "读取密码成功！当前密码为:出厂特定密码！");
 }
 
 // ---- scene download ----
