@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "common/maker_identity.h"
+#include "driver/link_helpers.h"
 #include "driver/link_state.h"
 
 namespace tavir::vxusbdmx {
@@ -20,6 +21,9 @@ constexpr std::size_t kMinIdentityText = 6;
 constexpr int kMinVersion = 2;
 
 constexpr std::uint8_t kClockTag[3] = {'R', 'T', 'C'};
+constexpr std::uint8_t kSaveTag[7] = {'S', 'A', 'V', 'E', 'D', 'M', 'X'};
+// How long leaving command mode lets the commands still queued go out first.
+constexpr int kDrainWaitMs = 200;
 
 void Sleep(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -27,12 +31,13 @@ void Sleep(int ms) {
 
 }  // namespace
 
-void LinkState::SendWithPayload(std::uint8_t command, std::span<const std::uint8_t> payload) {
-  {
-    std::lock_guard lock(reportMutex_);
-    wire::WritePayload(mainReport_, payload);
-  }
-  Send(command);
+bool LinkState::Send(std::uint8_t command, std::span<const std::uint8_t> payload, bool awaited) {
+  QueuedCommand queued{command, {}, std::min(payload.size(), wire::kMaxPayload)};
+  std::copy_n(payload.begin(), queued.payloadSize, queued.payload.begin());
+  const auto ticket = commands_.Push(queued, awaited, std::chrono::milliseconds(kLongWaitMs));
+  if (!ticket) return false;
+  Wake();
+  return awaited ? commands_.AwaitSent(*ticket, std::chrono::milliseconds(kLongWaitMs)) : true;
 }
 
 void LinkState::CopyReply(std::uint8_t* buffer, std::size_t count) {
@@ -55,15 +60,20 @@ int LinkState::HardCommand(std::uint8_t* buffer, int param, int code) {
   }
   if (connected_.load() == 0) return kNothing;
 
-  auto complementPayload = [param](std::uint8_t command, LinkState* self) {
+  // Commands the box takes in command mode: the caller learns whether the box was handed the report
+  // (2), or whether it was dropped or never went out (0).
+  auto boxCommand = [this](std::uint8_t command, std::span<const std::uint8_t> payload = {}) {
+    return Send(command, payload, /*awaited=*/true) ? kNothing : 0;
+  };
+  auto complementPayload = [param, &boxCommand](std::uint8_t command) {
     const auto value = static_cast<std::uint8_t>(param & 0xFF);
     const std::uint8_t payload[] = {value, static_cast<std::uint8_t>(~value)};
-    self->SendWithPayload(command, payload);
+    return boxCommand(command, payload);
   };
-  auto clockPayload = [buffer](std::size_t count, std::uint8_t command, LinkState* self) {
+  auto clockPayload = [buffer, &boxCommand](std::size_t count, std::uint8_t command) {
     std::uint8_t payload[3 + 7] = {kClockTag[0], kClockTag[1], kClockTag[2]};
     std::copy_n(buffer, count, payload + 3);
-    self->SendWithPayload(command, std::span(payload, 3 + count));
+    return boxCommand(command, std::span(payload, 3 + count));
   };
   // Codes that read or fill the caller's buffer do nothing without one.
   switch (code) {
@@ -99,16 +109,19 @@ int LinkState::HardCommand(std::uint8_t* buffer, int param, int code) {
       Send(wire::cmd::kInputMode);
       Sleep(300);
       return 1;
-    case 6:
+    case 6: {
       if (buffer[0] >= 3) return kNothing;
-      sceneMode_.store(buffer[0]);
-      sceneFade_.store(static_cast<std::uint16_t>(buffer[1] * 256 + buffer[2]));
-      sceneHold_.store(static_cast<std::uint16_t>(buffer[3] * 256 + buffer[4]));
+      // Fade and hold come big-endian from the caller and go little-endian to the box.
+      std::uint8_t payload[std::size(kSaveTag) + 5];
+      std::copy(std::begin(kSaveTag), std::end(kSaveTag), payload);
+      const std::uint8_t scene[] = {buffer[2], buffer[1], buffer[4], buffer[3], buffer[0]};
+      std::copy(std::begin(scene), std::end(scene), payload + std::size(kSaveTag));
       pauseAfterNextWrite_.store(true);
-      Send(wire::cmd::kSaveScene);
+      Send(wire::cmd::kSaveScene, payload);
       ResetIdle();
       Sleep(500);
       return 1;
+    }
     case 7:
       Send(wire::cmd::kD2);
       return kNothing;
@@ -146,11 +159,9 @@ int LinkState::HardCommand(std::uint8_t* buffer, int param, int code) {
       return identity_.version < kMinVersion ? -1 : identity_.version;
     }
     case 50:
-      Send(wire::cmd::kWatchdogWin8);
-      return kNothing;
+      return boxCommand(wire::cmd::kWatchdogWin8);
     case 51:
-      Send(wire::cmd::kWatchdogOn);
-      return kNothing;
+      return boxCommand(wire::cmd::kWatchdogOn);
     case 60:
       if (param == 1) universe1Enabled_.store(1);  // universe 0 is always on; universe 1 stays on
       return kNothing;
@@ -160,6 +171,8 @@ int LinkState::HardCommand(std::uint8_t* buffer, int param, int code) {
       Sleep(30);
       return kNothing;
     case 101:
+      // Commands still on their way go out first; what the box does not take by then is dropped.
+      commands_.AwaitDrained(std::chrono::milliseconds(kDrainWaitMs));
       commandMode_.store(0);
       Wake();
       Sleep(30);
@@ -168,31 +181,24 @@ int LinkState::HardCommand(std::uint8_t* buffer, int param, int code) {
     case 103:
     case 104:
     case 105:
-      Send(static_cast<std::uint8_t>(wire::cmd::kWirelessOn + (code - 102)));
-      return kNothing;
+      return boxCommand(static_cast<std::uint8_t>(wire::cmd::kWirelessOn + (code - 102)));
     case 106:
-      SendWithPayload(wire::cmd::kWirelessWriteAll, std::span<const std::uint8_t>(buffer, 13));
-      return kNothing;
+      return boxCommand(wire::cmd::kWirelessWriteAll, std::span<const std::uint8_t>(buffer, 13));
     case 107:
-      complementPayload(wire::cmd::kWirelessChannel, this);
-      return kNothing;
+      return complementPayload(wire::cmd::kWirelessChannel);
     case 108:
-      complementPayload(wire::cmd::kWirelessRate, this);
-      return kNothing;
+      return complementPayload(wire::cmd::kWirelessRate);
     case 109:
-      complementPayload(wire::cmd::kWirelessPower, this);
-      return kNothing;
+      return complementPayload(wire::cmd::kWirelessPower);
     case 110: {
       std::uint8_t payload[6];
       std::copy_n(buffer, 5, payload);
       payload[5] = wire::Sum8(std::span<const std::uint8_t>(buffer, 5));
-      SendWithPayload(wire::cmd::kWirelessPassword, payload);
-      return kNothing;
+      return boxCommand(wire::cmd::kWirelessPassword, payload);
     }
     case 111:
       reply69Present_.store(0);
-      Send(wire::cmd::kWirelessQuery);
-      return kNothing;
+      return boxCommand(wire::cmd::kWirelessQuery);
     case 112: {
       if (reply69Present_.load() == 0) return 0;
       std::array<std::uint8_t, wire::kWirelessReplySize> reply;
@@ -205,46 +211,35 @@ int LinkState::HardCommand(std::uint8_t* buffer, int param, int code) {
       return 1;
     }
     case 113:
-      Send(wire::cmd::kWirelessHopping);
-      return kNothing;
+      return boxCommand(wire::cmd::kWirelessHopping);
     case 114:
-      Send(wire::cmd::kWirelessManual);
-      return kNothing;
+      return boxCommand(wire::cmd::kWirelessManual);
     case 120:
-      complementPayload(wire::cmd::kWirelessDeviceId, this);
-      return kNothing;
+      return complementPayload(wire::cmd::kWirelessDeviceId);
     case 121:
-      Send(wire::cmd::kWirelessUpdate);
-      return kNothing;
+      return boxCommand(wire::cmd::kWirelessUpdate);
     case 168:
-      Send(wire::cmd::kWirelessFactory);
-      return kNothing;
+      return boxCommand(wire::cmd::kWirelessFactory);
     case 201:
-      clockPayload(7, wire::cmd::kClockSet, this);
-      return kNothing;
+      return clockPayload(7, wire::cmd::kClockSet);
     case 202:
       clockReplyPresent_.store(0);
-      Send(wire::cmd::kClockQuery);
-      return kNothing;
+      return boxCommand(wire::cmd::kClockQuery);
     case 203:
       if (clockReplyPresent_.load() == 0) return 0;
       CopyReply(buffer, wire::kClockReplySize);
       return 1;
     case 204:
-      clockPayload(3, wire::cmd::kClockCorrection, this);
-      return kNothing;
+      return clockPayload(3, wire::cmd::kClockCorrection);
     case 205: {
       const std::uint8_t payload[] = {0x55};
-      SendWithPayload(wire::cmd::kClockReset, payload);
-      return kNothing;
+      return boxCommand(wire::cmd::kClockReset, payload);
     }
     case 301:
-      SendWithPayload(wire::cmd::kA5, std::span<const std::uint8_t>(buffer, 25));
-      return kNothing;
+      return boxCommand(wire::cmd::kA5, std::span<const std::uint8_t>(buffer, 25));
     case 302:
       replyA6Present_.store(0);
-      Send(wire::cmd::kA6);
-      return kNothing;
+      return boxCommand(wire::cmd::kA6);
     case 303:
       if (replyA6Present_.load() == 0) return 0;
       CopyReply(buffer, wire::kA6ReplySize);

@@ -18,6 +18,7 @@ constexpr int kSliceWriteWait = 40;
 constexpr int kCommandWriteWait = 100;
 // Box-side settle times after mode and scene commands.
 constexpr int kModeSettleMs = 600;
+constexpr int kUpdateSettleMs = 30;
 
 // Commands the output thread sends while in command mode.
 bool IsCommandModeCommand(std::uint8_t command) {
@@ -73,6 +74,67 @@ bool LinkState::WriteMainReport(Device* device, int timeoutMs) {
   return WriteReport(device, copy, timeoutMs);
 }
 
+void LinkState::WriteCommand(const QueuedCommand& command) {
+  std::lock_guard lock(reportMutex_);
+  wire::WritePayload(mainReport_, command.Payload());
+  wire::WriteHeader(mainReport_, command.command, frameMask_);
+}
+
+void LinkState::CommandModePass(Device* device) {
+  // Sleeps until a command comes (or the mode ends), so a command goes out as soon as it is queued.
+  WaitUntil([this] { return !commands_.Empty() || commandMode_.load() == 0 || connected_.load() == 0; },
+            kLongWaitMs);
+  if (commandMode_.load() == 0 || connected_.load() == 0) return;
+  const auto taken = commands_.TakeFront();
+  if (!taken) return;
+  bool sent = false;
+  // Mode, scene and stream commands have no place in command mode: they are dropped.
+  if (IsCommandModeCommand(taken->command.command)) {
+    WriteCommand(taken->command);
+    sent = WriteMainReport(device, kCommandWriteWait);
+    if (!sent) Pause(kErrorBackoffMs);
+  }
+  commands_.Settle(taken->ticket, sent);
+}
+
+std::uint8_t LinkState::TakeNormalModeCommand(Device* device, const CommandQueue::Taken& taken) {
+  const std::uint8_t command = taken.command.command;
+  const auto settle = [&](bool sent) { commands_.Settle(taken.ticket, sent); };
+  switch (command) {
+    case wire::cmd::kDmxUniverse0:
+    case wire::cmd::kD2:
+      pendingCommand_ = command;
+      settle(true);
+      return command;
+    case wire::cmd::kOutputMode:
+    case wire::cmd::kWirelessUpdate: {
+      pendingCommand_ = wire::cmd::kDmxUniverse0;
+      WriteCommand(taken.command);
+      settle(WriteMainReport(device, kCommandWriteWait));
+      Pause(command == wire::cmd::kOutputMode ? kModeSettleMs : kUpdateSettleMs);
+      return command;  // and once more below
+    }
+    case wire::cmd::kInputMode:
+      pendingCommand_ = kStreamNothing;
+      WriteCommand(taken.command);
+      settle(WriteMainReport(device, kCommandWriteWait));
+      Pause(kModeSettleMs);
+      return kStreamNothing;  // 0xDB goes out once
+    case wire::cmd::kSaveScene:
+      pendingCommand_ = wire::cmd::kDmxUniverse0;
+      WriteCommand(taken.command);
+      // Out once, then the box gets its pause before streaming resumes.
+      settle(WriteMainReport(device, kCommandWriteWait));
+      if (pauseAfterNextWrite_.exchange(false)) Pause(1);
+      Pause(kModeSettleMs);
+      return kStreamNothing;
+    default:
+      // A command-mode command outside command mode is dropped, not left to stop the stream.
+      settle(false);
+      return kStreamNothing;
+  }
+}
+
 void LinkState::OutputLoop() {
   RaiseThreadPriority();
   while (stop_.load() == 0) {
@@ -91,22 +153,12 @@ void LinkState::OutputLoop() {
     }
 
     if (commandMode_.load() != 0) {
-      Pause(5);
-      std::uint8_t command = pendingCommand_.load();
-      if (command == kStreamNothing) {
-        Pause(1);
-        continue;
-      }
-      if (IsCommandModeCommand(command)) {
-        BuildCommandHeader(command);
-        if (!WriteMainReport(device.get(), kCommandWriteWait)) Pause(kErrorBackoffMs);
-      }
-      // Sent or not, the command is done with; one queued meanwhile stays.
-      pendingCommand_.compare_exchange_strong(command, wire::cmd::kDmxUniverse0);
+      CommandModePass(device.get());
       continue;
     }
 
-    std::uint8_t command = pendingCommand_.load();
+    std::uint8_t command = pendingCommand_;
+    if (const auto taken = commands_.TakeFront()) command = TakeNormalModeCommand(device.get(), *taken);
     switch (command) {
       case wire::cmd::kDmxUniverse0: {
         if (universe1Enabled_.load() != 0) {
@@ -128,51 +180,8 @@ void LinkState::OutputLoop() {
         break;
       }
       case wire::cmd::kOutputMode:
-        if (!pendingCommand_.compare_exchange_strong(command, wire::cmd::kDmxUniverse0)) continue;
-        BuildCommandHeader(command);
-        WriteMainReport(device.get(), kCommandWriteWait);
-        Pause(kModeSettleMs);
-        break;  // and once more below
-      case wire::cmd::kInputMode:
-        if (!pendingCommand_.compare_exchange_strong(command, kStreamNothing)) continue;
-        BuildCommandHeader(command);
-        WriteMainReport(device.get(), kCommandWriteWait);
-        Pause(kModeSettleMs);
-        // 0xDB goes out once: a command that came during the pause is the next pass's business.
-        continue;
       case wire::cmd::kWirelessUpdate:
-        BuildCommandHeader(command);
-        WriteMainReport(device.get(), kCommandWriteWait);
-        Pause(30);
-        pendingCommand_.compare_exchange_strong(command, wire::cmd::kDmxUniverse0);
-        break;  // and once more below
-      case wire::cmd::kSaveScene: {
-        if (!pendingCommand_.compare_exchange_strong(command, wire::cmd::kDmxUniverse0)) continue;
-        const std::uint16_t fade = sceneFade_.load();
-        const std::uint16_t hold = sceneHold_.load();
-        const std::uint8_t payload[] = {'S',
-                                        'A',
-                                        'V',
-                                        'E',
-                                        'D',
-                                        'M',
-                                        'X',
-                                        static_cast<std::uint8_t>(fade & 0xFF),
-                                        static_cast<std::uint8_t>(fade >> 8),
-                                        static_cast<std::uint8_t>(hold & 0xFF),
-                                        static_cast<std::uint8_t>(hold >> 8),
-                                        sceneMode_.load()};
-        {
-          std::lock_guard report(reportMutex_);
-          wire::WriteHeader(mainReport_, command, frameMask_);
-          wire::WritePayload(mainReport_, payload);
-        }
-        // Out once, then the box gets its pause before streaming resumes.
-        WriteMainReport(device.get(), kCommandWriteWait);
-        if (pauseAfterNextWrite_.exchange(false)) Pause(1);
-        Pause(kModeSettleMs);
-        continue;
-      }
+        break;  // the command report goes out a second time below
       case wire::cmd::kD2:
         BuildCommandHeader(command);
         Pause(20);
@@ -183,9 +192,9 @@ void LinkState::OutputLoop() {
     }
 
     if (stop_.load() != 0 || connected_.load() == 0) continue;
-    // A pass that began with nothing to stream writes nothing, even when a command arrived during
-    // its wait: the main report still holds the previous command, which must not go out again.
-    if (command == kStreamNothing || pendingCommand_.load() == kStreamNothing) continue;
+    // A pass with nothing to stream writes nothing: the main report still holds the last command,
+    // which must not go out again.
+    if (command == kStreamNothing) continue;
     if (!WriteMainReport(device.get(), kSliceWriteWait)) {
       Pause(kErrorBackoffMs);
       continue;

@@ -4,12 +4,7 @@
 
 #include "driver/link_state.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -86,26 +81,23 @@ int LinkState::Open() {
   std::lock_guard life(lifecycleMutex_);
   idleCount_.store(0);
   if (!running_) {
-    const char* simDir = std::getenv(kSimDirVariable);
     {
       std::lock_guard lock(discoveryMutex_);
-      backend_ = simDir != nullptr && *simDir != '\0' ? CreateSimBackend(simDir) : CreateHidrawBackend();
+      backend_ = CreateBackendFromEnvironment();
     }
     stop_.store(0);
-    pendingCommand_.store(wire::cmd::kOutputMode);
-    stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    // The box is put into output mode first, whenever it is found.
+    pendingCommand_ = 0;
+    Send(wire::cmd::kOutputMode);
     std::unique_ptr<PlugMonitor> monitor;
     {
       std::lock_guard lock(discoveryMutex_);
       monitor = backend_->CreateMonitor();
     }
-    if (!monitor || stopFd_ < 0) ShowMessage("RegisterDevice失败!", "输出信息");
     try {
       outputThread_ = std::thread([this] { OutputLoop(); });
       inputThread_ = std::thread([this] { InputLoop(); });
-      if (monitor && stopFd_ >= 0) {
-        watchThread_ = std::thread([this, m = std::move(monitor)]() mutable { WatchLoop(std::move(m)); });
-      }
+      if (!watcher_.Start(std::move(monitor), PlugNews())) ShowMessage("RegisterDevice失败!", "输出信息");
     } catch (const std::system_error&) {
       StopThreads();
       return 0;
@@ -124,21 +116,18 @@ void LinkState::Close() {
 
 void LinkState::StopThreads() {
   stop_.store(1);
-  if (stopFd_ >= 0) {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] auto written = ::write(stopFd_, &one, sizeof one);
-  }
+  watcher_.Stop();
   Wake();
-  for (auto* t : {&outputThread_, &inputThread_, &watchThread_}) {
+  for (auto* t : {&outputThread_, &inputThread_}) {
     if (t->joinable()) t->join();
   }
+  // Nothing is left for a next OpenDevice, and whoever waits on a command learns it was not sent.
+  commands_.DropAll();
   {
     std::lock_guard lock(deviceMutex_);
     device_.reset();
   }
   connected_.store(0);
-  if (stopFd_ >= 0) ::close(stopFd_);
-  stopFd_ = -1;
   {
     std::lock_guard lock(discoveryMutex_);
     backend_.reset();
@@ -166,12 +155,9 @@ void LinkState::ResetForTesting() {
     identity_ = Identity{};
   }
   universe1Enabled_.store(0);
-  pendingCommand_.store(0);
+  pendingCommand_ = 0;
   outMode_.store(1);
   commandMode_.store(0);
-  sceneFade_.store(10);
-  sceneHold_.store(10);
-  sceneMode_.store(2);
   messageCounter_.store(0);
   idleCount_.store(0);
   pauseAfterNextWrite_.store(false);
@@ -239,35 +225,19 @@ bool LinkState::Discover() {
   }
 }
 
-void LinkState::WatchLoop(std::unique_ptr<PlugMonitor> monitor) {
-  pollfd fds[2] = {{stopFd_, POLLIN, 0}, {monitor->Fd(), POLLIN, 0}};
-  while (stop_.load() == 0) {
-    const int rc = ::poll(fds, 2, -1);
-    if (rc < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    if (fds[0].revents != 0) return;
-    for (const auto& event : monitor->TakeEvents()) {
-      messageCounter_.fetch_add(1);
-      std::string remembered;
-      {
-        std::lock_guard id(identityMutex_);
-        remembered = identity_.rememberedPlace;
-      }
-      switch (ActionForPlugEvent(event, remembered)) {
-        case PlugAction::kDiscover:
-          Discover();
-          break;
-        case PlugAction::kDisconnect:
-          connected_.store(0);
-          Wake();
-          break;
-        case PlugAction::kNothing:
-          break;
-      }
-    }
-  }
+PlugHandlers LinkState::PlugNews() {
+  return {.rememberedPlace =
+              [this] {
+                std::lock_guard id(identityMutex_);
+                return identity_.rememberedPlace;
+              },
+          .onNews = [this] { messageCounter_.fetch_add(1); },
+          .discover = [this] { Discover(); },
+          .disconnect =
+              [this] {
+                connected_.store(0);
+                Wake();
+              }};
 }
 
 }  // namespace tavir::vxusbdmx

@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "common/wire_protocol.h"
+#include "driver/command_queue.h"
+#include "driver/transport/plug_watcher.h"
 #include "driver/transport/transport.h"
 
 namespace tavir::vxusbdmx {
@@ -21,9 +23,6 @@ inline constexpr int kUniverseCount = 2;
 inline constexpr std::size_t kUniverse = wire::kUniverseSize;
 inline constexpr std::size_t kReplyAreaSize = 20;
 inline constexpr std::uint16_t kIdleLimit = 30;
-
-// Environment variable naming the folder of simulated boxes; when set, no HID device is used.
-inline constexpr const char* kSimDirVariable = "VXUSBDMX_SIM_DIR";
 
 class LinkState {
  public:
@@ -75,16 +74,19 @@ class LinkState {
 
   void OutputLoop();
   void InputLoop();
-  void WatchLoop(std::unique_ptr<PlugMonitor> monitor);
+  PlugHandlers PlugNews();
   bool WriteReport(Device* device, const wire::Report& report, int timeoutMs);
   void BuildCommandHeader(std::uint8_t command);
   bool WriteMainReport(Device* device, int timeoutMs);
   void HandleInputReport(std::span<const std::uint8_t> report);
-  void Send(std::uint8_t command) {
-    pendingCommand_.store(command);
-    Wake();
-  }
-  void SendWithPayload(std::uint8_t command, std::span<const std::uint8_t> payload);
+  // One pass of the output thread in command mode, and the normal-mode handling of a hard command.
+  void CommandModePass(Device* device);
+  // Returns the command the rest of the pass streams: 0 when the pass is done.
+  std::uint8_t TakeNormalModeCommand(Device* device, const CommandQueue::Taken& taken);
+  void WriteCommand(const QueuedCommand& command);
+  // Queues a command for the output thread. A caller that needs the box to have it (`awaited`) waits
+  // until it went out or was dropped, and learns which: true when the box took the report.
+  bool Send(std::uint8_t command, std::span<const std::uint8_t> payload = {}, bool awaited = false);
   void CopyReply(std::uint8_t* buffer, std::size_t count);
   int StringCommand(std::uint8_t* buffer, const std::string& text);
 
@@ -95,12 +97,8 @@ class LinkState {
   std::array<std::uint8_t, kUniverseCount * kUniverse> input_{};  // replies land in its first bytes
 
   std::atomic<std::uint8_t> universe1Enabled_{0};
-  std::atomic<std::uint8_t> pendingCommand_{0};
   std::atomic<std::uint8_t> outMode_{1};
   std::atomic<std::uint32_t> commandMode_{0};
-  std::atomic<std::uint16_t> sceneFade_{10};
-  std::atomic<std::uint16_t> sceneHold_{10};
-  std::atomic<std::uint8_t> sceneMode_{2};
   std::atomic<std::uint32_t> messageCounter_{0};
   std::atomic<std::uint16_t> idleCount_{0};
   std::atomic<bool> pauseAfterNextWrite_{false};
@@ -111,7 +109,12 @@ class LinkState {
   std::atomic<std::uint32_t> connected_{0};
   std::atomic<std::uint32_t> stop_{0};
 
-  // Output thread only.
+  // Hard commands in the order they were given; they never replace each other.
+  CommandQueue commands_;
+
+  // Output thread only. What a normal-mode pass does when no hard command waits: 0xD0 stream the
+  // universes, 0xD2 repeat that command, 0 send nothing (input mode).
+  std::uint8_t pendingCommand_ = 0;
   std::uint16_t frameMask_ = 0;
   std::array<wire::SliceCursor, kUniverseCount> cursors_{};
   std::uint32_t frameCounter_ = 0;
@@ -135,10 +138,9 @@ class LinkState {
 
   std::mutex lifecycleMutex_;
   bool running_ = false;
-  int stopFd_ = -1;  // eventfd that ends the plug watcher's poll
   std::thread outputThread_;
   std::thread inputThread_;
-  std::thread watchThread_;
+  PlugWatcher watcher_;
 };
 
 // The process-wide link behind the exported functions.

@@ -39,14 +39,17 @@ struct BoxFaults {
   bool clockWithoutTag = false;  // 0xAB replies lack "RTC"
 };
 
+// The radio parameters, initially as the box leaves the factory and as "back to factory settings"
+// (0x6F) makes them: radio on, manual channel 51, device id 0, 1M, full power, pairing password
+// 3857190463.
 struct WirelessParams {
-  std::uint8_t on = 0;
-  std::uint8_t channelMode = 0;  // 1 manual channel, 0 frequency hopping
+  std::uint8_t on = 1;
+  std::uint8_t channelMode = 1;  // 1 manual channel, 0 frequency hopping
   std::uint8_t deviceId = 0;     // 0-16
-  std::uint8_t channel = 0;      // 0-125
-  std::uint8_t rate = 0;         // 0 = 250K, 1 = 1M, 2 = 2M
+  std::uint8_t channel = 50;     // 0-125 for channels 1-126
+  std::uint8_t rate = 1;         // 0 = 250K, 1 = 1M, 2 = 2M
   std::uint8_t power = 3;        // 0-3
-  std::array<std::uint8_t, 5> password{};
+  std::array<std::uint8_t, 5> password{38, 57, 19, 4, 63};
   bool operator==(const WirelessParams&) const = default;
 };
 

@@ -37,6 +37,8 @@ int DualinkLibrary::StartDevice() {
 
 void DualinkLibrary::StopDevice() {
   std::lock_guard lock(hostMutex_);
+  // The window goes with the device, first, so that no key starts a recording while it stops.
+  window_.Close();
   recorder_.Finish();
   link_.Stop();
 }

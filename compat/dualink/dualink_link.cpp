@@ -1,20 +1,13 @@
 #include "compat/dualink/dualink_link.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <new>
 #include <system_error>
 
 #include "common/maker_identity.h"
 #include "common/thread_priority.h"
 #include "compat/shared_levels.h"
-#include "driver/link_state.h"
 #include "driver/transport/box_place.h"
 
 namespace tavir::compat {
@@ -35,11 +28,6 @@ constexpr std::uint32_t kWritesPerBreather = 12;
 constexpr std::uint16_t kIdleLimit = 30;
 // Lets a host's driver settle after the last report, as the K8062 hosts expect of StopDevice.
 constexpr int kStopSettleMs = 170;
-
-std::unique_ptr<vxusbdmx::Backend> CreateBackend() {
-  const char* simDir = std::getenv(vxusbdmx::kSimDirVariable);
-  return simDir != nullptr && *simDir != '\0' ? vxusbdmx::CreateSimBackend(simDir) : vxusbdmx::CreateHidrawBackend();
-}
 
 }  // namespace
 
@@ -77,23 +65,19 @@ bool DualinkLink::Start() {
   if (!running_) {
     {
       std::lock_guard lock(discoveryMutex_);
-      backend_ = CreateBackend();
+      backend_ = vxusbdmx::CreateBackendFromEnvironment();
     }
     stop_.store(false);
     // Zeroed here rather than on the new thread, so levels the host sets right after StartDevice stay.
     FillLevels(shared_->levels, 0);
-    stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     std::unique_ptr<vxusbdmx::PlugMonitor> monitor;
     {
       std::lock_guard lock(discoveryMutex_);
       monitor = backend_->CreateMonitor();
     }
-    if (!monitor || stopFd_ < 0) notifier_.Show("RegisterDevice失败!", "输出信息");
     try {
       outputThread_ = std::thread([this] { OutputLoop(); });
-      if (monitor && stopFd_ >= 0) {
-        watchThread_ = std::thread([this, m = std::move(monitor)]() mutable { WatchLoop(std::move(m)); });
-      }
+      if (!watcher_.Start(std::move(monitor), PlugNews())) notifier_.Show("RegisterDevice失败!", "输出信息");
     } catch (const std::system_error&) {
       EndThreads();
       return false;
@@ -114,18 +98,11 @@ void DualinkLink::Stop() {
 
 void DualinkLink::EndThreads() {
   stop_.store(true);
-  if (stopFd_ >= 0) {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] auto written = ::write(stopFd_, &one, sizeof one);
-  }
+  watcher_.Stop();
   { std::lock_guard lock(pauseMutex_); }
   pauseCv_.notify_all();
-  for (auto* t : {&outputThread_, &watchThread_}) {
-    if (t->joinable()) t->join();
-  }
+  if (outputThread_.joinable()) outputThread_.join();
   Disconnect(nullptr);
-  if (stopFd_ >= 0) ::close(stopFd_);
-  stopFd_ = -1;
   std::lock_guard lock(discoveryMutex_);
   backend_.reset();
 }
@@ -198,34 +175,15 @@ bool DualinkLink::Discover() {
   }
 }
 
-void DualinkLink::WatchLoop(std::unique_ptr<vxusbdmx::PlugMonitor> monitor) {
-  pollfd fds[2] = {{stopFd_, POLLIN, 0}, {monitor->Fd(), POLLIN, 0}};
-  while (!stop_.load()) {
-    const int rc = ::poll(fds, 2, -1);
-    if (rc < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    if (fds[0].revents != 0) return;
-    for (const auto& event : monitor->TakeEvents()) {
-      plugEvents_.fetch_add(1);
-      std::string remembered;
-      {
-        std::lock_guard lock(discoveryMutex_);
-        remembered = rememberedPlace_;
-      }
-      switch (vxusbdmx::ActionForPlugEvent(event, remembered)) {
-        case vxusbdmx::PlugAction::kDiscover:
-          Discover();
-          break;
-        case vxusbdmx::PlugAction::kDisconnect:
-          connected_.store(false);
-          break;
-        case vxusbdmx::PlugAction::kNothing:
-          break;
-      }
-    }
-  }
+vxusbdmx::PlugHandlers DualinkLink::PlugNews() {
+  return {.rememberedPlace =
+              [this] {
+                std::lock_guard lock(discoveryMutex_);
+                return rememberedPlace_;
+              },
+          .onNews = [this] { plugEvents_.fetch_add(1); },
+          .discover = [this] { Discover(); },
+          .disconnect = [this] { connected_.store(false); }};
 }
 
 // ---- output thread ------------------------------------------------------------------------------

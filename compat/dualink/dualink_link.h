@@ -16,6 +16,7 @@
 #include "common/wire_protocol.h"
 #include "compat/dualink/notifier.h"
 #include "compat/pairing.h"
+#include "driver/transport/plug_watcher.h"
 #include "driver/transport/transport.h"
 
 namespace tavir::compat {
@@ -80,7 +81,7 @@ class DualinkLink final : public FrameSource {
   void SendStart(vxusbdmx::Device& device);
   void SendSlice(int universe, std::uint8_t command, int paceMs);
   void Pace(int ms);
-  void WatchLoop(std::unique_ptr<vxusbdmx::PlugMonitor> monitor);
+  vxusbdmx::PlugHandlers PlugNews();
 
   Notifier& notifier_;
   SharedOutput* shared_;
@@ -114,9 +115,8 @@ class DualinkLink final : public FrameSource {
 
   std::mutex lifecycleMutex_;
   bool running_ = false;
-  int stopFd_ = -1;
   std::thread outputThread_;
-  std::thread watchThread_;
+  vxusbdmx::PlugWatcher watcher_;
 };
 
 }  // namespace tavir::compat

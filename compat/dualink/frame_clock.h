@@ -1,11 +1,9 @@
 #pragma once
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
-#include <thread>
+
+#include "common/deadline_clock.h"
 
 namespace tavir::compat {
 
@@ -21,31 +19,19 @@ class FrameClock {
   virtual void Stop() = 0;
 };
 
-// A thread that sleeps to absolute deadlines on the monotonic clock (start + k periods), so frames
-// do not drift with the time a tick takes. The tick runs with the clock's lock held, which is what
-// lets Stop promise that no tick runs after it returns. The thread starts with the first Start.
+// The production frame clock: a thread that ticks at absolute deadlines on the monotonic clock
+// (start + k periods), so frames do not drift with the time a tick takes.
 class ThreadFrameClock final : public FrameClock {
  public:
   ThreadFrameClock() = default;
-  ~ThreadFrameClock() override;
   ThreadFrameClock(const ThreadFrameClock&) = delete;
   ThreadFrameClock& operator=(const ThreadFrameClock&) = delete;
 
-  void Start(std::uint32_t periodMs, Tick tick) override;
-  void Stop() override;
+  void Start(std::uint32_t periodMs, Tick tick) override { clock_.Start(periodMs, std::move(tick)); }
+  void Stop() override { clock_.Stop(); }
 
  private:
-  using Clock = std::chrono::steady_clock;
-  void Run();
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool ending_ = false;
-  std::uint64_t generation_ = 0;
-  Tick tick_;
-  Clock::duration period_{};
-  Clock::time_point deadline_{};
-  std::thread thread_;
+  DeadlineClock clock_{"dualink-frames"};
 };
 
 }  // namespace tavir::compat

@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::string_view kKeyCaption = "Record DMX File";
 constexpr std::string_view kAutoStopCaption = "Record Dmx";
+constexpr std::string_view kStopped = "已 停止录制(Stop Record)！";
 
 }  // namespace
 
@@ -41,22 +42,27 @@ std::filesystem::path Recorder::LastFile() const {
   return file_;
 }
 
-void Recorder::Report(std::string_view text, std::string_view caption) {
+void Recorder::ReportKey(std::string_view text, std::string_view caption) {
   if (config_.reportOn) notifier_.Show(text, caption);
+}
+
+bool Recorder::FinishRecording() {
+  std::unique_lock lock(stateMutex_);
+  if (state_ == RecorderState::kStopped) return false;
+  state_ = RecorderState::kStopped;
+  lock.unlock();
+  clock_.Stop();
+  lock.lock();
+  FinishWriter();
+  return true;
 }
 
 void Recorder::OnKey(RecorderKey key) {
   std::lock_guard control(controlMutex_);
   if (key == RecorderKey::kF12) {
-    std::unique_lock lock(stateMutex_);
-    if (state_ == RecorderState::kStopped) return;
-    state_ = RecorderState::kStopped;
-    lock.unlock();
-    clock_.Stop();
-    lock.lock();
-    FinishWriter();
-    lock.unlock();
-    Report("已 停止录制(Stop Record)！", kKeyCaption);
+    // F12 says so even when nothing was being recorded.
+    FinishRecording();
+    ReportKey(kStopped, kKeyCaption);
     return;
   }
   RecorderState state;
@@ -76,7 +82,7 @@ void Recorder::OnKey(RecorderKey key) {
         state_ = RecorderState::kPaused;
       }
       clock_.Stop();
-      Report("已 暂停录制(Pause Record)！", kKeyCaption);
+      ReportKey("已 暂停录制(Pause Record)！", kKeyCaption);
       break;
     }
     case RecorderState::kPaused: {
@@ -85,13 +91,16 @@ void Recorder::OnKey(RecorderKey key) {
         state_ = RecorderState::kRecording;
       }
       clock_.Start(config_.FramePeriodMs(), [this] { return Tick(); });
-      Report("继续 录制(Recording...)！", kKeyCaption);
+      ReportKey("继续 录制(Recording...)！", kKeyCaption);
       break;
     }
   }
 }
 
-void Recorder::Finish() { OnKey(RecorderKey::kF12); }
+void Recorder::Finish() {
+  std::lock_guard control(controlMutex_);
+  if (FinishRecording()) ReportKey(kStopped, kKeyCaption);
+}
 
 void Recorder::StartRecording() {
   {
@@ -107,7 +116,7 @@ void Recorder::StartRecording() {
     state_ = RecorderState::kRecording;
   }
   clock_.Start(config_.FramePeriodMs(), [this] { return Tick(); });
-  Report("已 开始录制(Start Recording...)！", kKeyCaption);
+  ReportKey("已 开始录制(Start Recording...)！", kKeyCaption);
 }
 
 bool Recorder::Tick() {
@@ -138,7 +147,8 @@ void Recorder::FinishWriter() {
 void Recorder::FinishFromTick(std::string_view message) {
   state_ = RecorderState::kStopped;
   FinishWriter();
-  Report(message, kAutoStopCaption);
+  // ReportOn silences the keys' messages only: a recording that ends by itself always says so.
+  notifier_.Show(message, kAutoStopCaption);
 }
 
 }  // namespace tavir::compat

@@ -35,7 +35,7 @@ class Recorder {
 
   // A key pressed in the recorder window; the caller has checked that a box is connected.
   void OnKey(RecorderKey key);
-  // Finishes a recording, as F12 does.
+  // Finishes a running or paused recording, as F12 does; nothing when none is.
   void Finish();
 
   RecorderState State() const;
@@ -45,7 +45,10 @@ class Recorder {
 
  private:
   void StartRecording();
-  void Report(std::string_view text, std::string_view caption);
+  // With the control lock held: ends a running or paused recording; false when there was none.
+  bool FinishRecording();
+  // The message of a key, shown when ReportOn is set.
+  void ReportKey(std::string_view text, std::string_view caption);
   bool Tick();
   // With the state lock held.
   void FinishWriter();

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -215,6 +216,11 @@ class SimBackend final : public Backend {
 
 std::unique_ptr<Backend> CreateSimBackend(std::string folder) {
   return std::make_unique<SimBackend>(std::move(folder));
+}
+
+std::unique_ptr<Backend> CreateBackendFromEnvironment() {
+  const char* simDir = std::getenv(kSimDirVariable);
+  return simDir != nullptr && *simDir != '\0' ? CreateSimBackend(simDir) : CreateHidrawBackend();
 }
 
 }  // namespace tavir::vxusbdmx

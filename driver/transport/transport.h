@@ -72,4 +72,9 @@ class Backend {
 std::unique_ptr<Backend> CreateHidrawBackend();
 std::unique_ptr<Backend> CreateSimBackend(std::string folder);
 
+// Environment variable naming the folder of simulated boxes; when set, no HID device is used.
+inline constexpr const char* kSimDirVariable = "VXUSBDMX_SIM_DIR";
+// The simulated boxes of kSimDirVariable's folder when it is set, else the HID devices.
+std::unique_ptr<Backend> CreateBackendFromEnvironment();
+
 }  // namespace tavir::vxusbdmx

@@ -8,6 +8,7 @@
  *   block N    a DASHARD block with channel c at (c + N) mod 256 (both only)
  *   blocks300  300 more blocks, after which Sidecar's pending count must read 255
  *   about      DisplayDllVerAbout, which must answer 1 (the OK button)
+ *   stopdevice StopDevice only, the libraries stay loaded
  *   stop       StopDevice, unload, exit 0 */
 
 #include <dlfcn.h>
@@ -107,6 +108,8 @@ int main(int argc, char** argv) {
       if (getBufData(block) != 254) Fail("the pending count did not stop at 255");
     } else if (strncmp(line, "about", 5) == 0) {
       if (displayAbout() != 1) Fail("DisplayDllVerAbout");
+    } else if (strncmp(line, "stopdevice", 10) == 0) {
+      stopDevice();
     } else if (strncmp(line, "stop", 4) == 0) {
       stopDevice();
       dlclose(dualink);

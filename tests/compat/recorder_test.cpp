@@ -103,12 +103,15 @@ TEST(Recorder, KeysAreSilentWhenReportOnIsOff) {
   EXPECT_TRUE(std::filesystem::exists(rig.recorder.LastFile()));
 }
 
-TEST(Recorder, F12WhileStoppedDoesNothing) {
+TEST(Recorder, F12WhileStoppedOnlySaysSoAndFinishingNothingIsSilent) {
   RecorderRig rig;
   rig.recorder.OnKey(RecorderKey::kF12);
+  EXPECT_EQ(rig.notifier.Shown(),
+            (std::vector<std::pair<std::string, std::string>>{{"已 停止录制(Stop Record)！", kKeyCaption}}));
   rig.recorder.Finish();
-  EXPECT_TRUE(rig.notifier.Shown().empty());
+  EXPECT_EQ(rig.notifier.Shown().size(), 1u) << "StopDevice without a recording shows nothing";
   EXPECT_TRUE(rig.recorder.LastFile().empty());
+  EXPECT_EQ(rig.recorder.State(), RecorderState::kStopped);
 }
 
 TEST(Recorder, StopsByItselfWhenRecordTimeIsReached) {
@@ -124,6 +127,21 @@ TEST(Recorder, StopsByItselfWhenRecordTimeIsReached) {
   ASSERT_EQ(reader.Open(rig.recorder.LastFile()), DrdOpenResult::kOk);
   EXPECT_EQ(reader.FrameCount(), 20u);
   EXPECT_EQ(reader.FramePeriodMs(), 100);
+}
+
+TEST(Recorder, StoppingByItselfIsToldEvenWhenReportOnIsOff) {
+  RecordConfig config;
+  config.sampleFrq = 10;
+  config.recordTime = 1;
+  config.reportOn = false;
+  RecorderRig rig(config);
+  rig.recorder.OnKey(RecorderKey::kF11);
+  EXPECT_EQ(rig.clock.FireTimes(100), 10);
+  EXPECT_EQ(rig.recorder.State(), RecorderState::kStopped);
+  EXPECT_EQ(
+      rig.notifier.Shown(),
+      (std::vector<std::pair<std::string, std::string>>{{"定时停止录制(Timer to Stop)!", "Record Dmx"}}))
+      << "only the self-stop message, none for F11";
 }
 
 TEST(Recorder, StopsByItselfAtCapacity) {

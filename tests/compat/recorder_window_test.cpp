@@ -124,6 +124,29 @@ TEST_P(RecorderWindow, F11AndF12RecordWhatTheHostSends) {
   ::unsetenv("DISPLAY");
 }
 
+TEST(RecorderWindowLife, StopDeviceClosesTheWindowWhileTheLibraryStaysLoaded) {
+  ::setenv("LSAN_OPTIONS", "suppressions=" TAVIR_LSAN_SUPPRESSIONS, 1);
+  XvfbDisplay display;
+  ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+  ::setenv("DISPLAY", display.name().c_str(), 1);
+  TempDir dir;
+  BoxProcess box(TAVIR_BOXSIM_PATH, {"--socket-dir", dir.path().string(), "--name", "box1"});
+  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(dir / "box1.sock"); }));
+  ::setenv("VXUSBDMX_SIM_DIR", dir.path().c_str(), 1);
+  const auto work = dir / "work";
+  std::filesystem::create_directory(work);
+
+  ForeignHost host(work, 512, "k8062");
+  ASSERT_EQ(host.Reply(), "ok");
+  ASSERT_TRUE(WaitFor([&] { return !WindowsNamed(kTitle).empty(); }, 10s)) << "no recorder window";
+  ASSERT_EQ(host.Send("stopdevice"), "ok");
+  EXPECT_TRUE(WaitFor([&] { return WindowsNamed(kTitle).empty(); }, 10s)) << "StopDevice destroys the window";
+  EXPECT_EQ(host.Send("about"), "ok") << "the library is still loaded";
+  EXPECT_EQ(host.Finish(), 0);
+  ::unsetenv("VXUSBDMX_SIM_DIR");
+  ::unsetenv("DISPLAY");
+}
+
 // A K8062-only host records one universe (variant '0'); with the DASHARD host sending, two.
 INSTANTIATE_TEST_SUITE_P(Hosts, RecorderWindow,
                          ::testing::Values(HostCase{"k8062", 1, "TAVIR-REC 10"}, HostCase{"both", 2, "TAVIR-REC 11"}),

@@ -85,12 +85,15 @@ class DriverTest : public ::testing::Test {
     ::unsetenv(kSimDirVariable);
   }
 
-  // Plugs in a box named `name`; returns its index in `boxes_`.
-  std::size_t Plug(const std::string& name, sim::BoxIdentity identity = sim::DefaultIdentity()) {
+  // Plugs in a box named `name`; returns its index in `boxes_`. A slower `reportInterval` makes the
+  // box take reports at that pace, so that the host's reports queue up.
+  std::size_t Plug(const std::string& name, sim::BoxIdentity identity = sim::DefaultIdentity(),
+                   std::chrono::microseconds reportInterval = std::chrono::milliseconds(1)) {
     sim::ServerOptions options;
     options.socketDir = dir_.path();
     options.name = name;
     options.identity = std::move(identity);
+    options.reportInterval = reportInterval;
     auto started = sim::BoxServer::Start(options);
     EXPECT_TRUE(started.ok()) << (started.ok() ? "" : started.error().message);
     Box box{std::make_unique<ReportLog>(), std::move(started).value()};

@@ -335,7 +335,6 @@ TEST_F(DriverTest, RepliesAreFetchedOnlyWithGoodChecks) {
   all.push_back(wire::Sum8(all));
   std::copy(all.begin(), all.end(), buffer.begin());
   HardCommand(buffer.data(), 0, 106);
-  // One command waits to be sent at a time: the next would replace it.
   ASSERT_TRUE(WaitFor([&] { return BoxAt(box).State().commandCounts[wire::cmd::kWirelessWriteAll] == 1; }));
   HardCommand(nullptr, 0, 111);
   ASSERT_TRUE(WaitFor([&] { return HardCommand(buffer.data(), 0, 112) == 1; }));

@@ -214,8 +214,15 @@ std::optional<std::vector<std::uint8_t>> WirelessReply(SimBox& box) {
   return std::vector<std::uint8_t>(parsed.data.begin(), parsed.data.end());
 }
 
+// Radio on, reserved, manual channel, id 0, channel index 50, 1M, full power, working, pairing
+// password 3857190463, sum.
+const std::vector<std::uint8_t> kFactoryReply{
+    1, 0,  1,  0,  50, 1,  3,
+    1, 38, 57, 19, 4,  63, static_cast<std::uint8_t>(1 + 1 + 50 + 1 + 3 + 1 + 38 + 57 + 19 + 4 + 63)};
+
 TEST(SimBox, KeepsWirelessParametersAndAnswersWithACorrectSum) {
   SimBox box(DefaultIdentity());
+  EXPECT_EQ(WirelessReply(box), kFactoryReply) << "a new box has its factory settings";
   std::vector<std::uint8_t> all{1, 0, 1, 4, 80, 2, 1, 12, 34, 56, 78, 90};
   all.push_back(wire::Sum8(all));
   box.HandleHostReport(Command(wire::cmd::kWirelessWriteAll, 0x3333, all));
@@ -256,7 +263,7 @@ TEST(SimBox, KeepsWirelessParametersAndAnswersWithACorrectSum) {
     EXPECT_TRUE(wire::WirelessReplySumOk(*reply));
   }
   box.HandleHostReport(Command(wire::cmd::kWirelessFactory, 0x7777));
-  EXPECT_EQ(box.State().wireless, WirelessParams{});
+  EXPECT_EQ(WirelessReply(box), kFactoryReply);
 
   box.SetFaults({.badWirelessSum = true});
   reply = WirelessReply(box);

@@ -29,5 +29,7 @@ inline constexpr int kClockReset = 205;
 
 // Results of the fetch commands.
 inline constexpr int kReplyPresent = 1;
+// Result of a command the box takes in command mode when the box was handed it (0 when not).
+inline constexpr int kCommandTaken = 2;
 
 }  // namespace tavir::hard_command

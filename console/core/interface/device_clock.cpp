@@ -18,6 +18,7 @@ namespace {
 constexpr std::string_view kClockModels[] = {"HALDOR-1024T", "HALDOR-PRT", "HALDOR-PT"};
 constexpr BoxDialogChecks kEntryChecks{"未找到USB-DMX512 !", kClockModels, "这型号不支持RTC!",
                                        "确定要 设置设备的实时时钟吗 ?将暂停输出！"};
+constexpr const char* kNoReadingYet = "Time";
 constexpr const char* kNoClockBox = "未找到 带定时的USB设备！";
 constexpr const char* kNotConnected = "设备未连接!";
 constexpr const char* kAskSync = "你确定要 同步电脑时间吗 ?";
@@ -95,6 +96,9 @@ void DeviceClock::DeviceClockCommand(const std::function<void()>& showDialog) {
 }
 
 void DeviceClock::Open() {
+  // Each opening shows only what its own poll reads, never the reading of an earlier opening.
+  deviceTime_ = kNoReadingYet;
+  adj_.clear();
   openingCorrection_ = kOpeningCorrection;
   fetchNext_ = false;
   busy_ = false;
@@ -121,15 +125,17 @@ void DeviceClock::Tick() {
   pcTime_ = FormatCivilTime(LocalCivilTime(wallClock_()));
 }
 
-void DeviceClock::SendSetting(int code, const std::uint8_t* payload, std::size_t size) {
+bool DeviceClock::SendSetting(int code, const std::uint8_t* payload, std::size_t size) {
   std::array<std::uint8_t, kHardCommandBufferSize> buffer{};
   std::copy_n(payload, size, buffer.begin());
   busy_ = true;
-  device_.HardCommand(buffer.data(), 0, code);
+  const int result = device_.HardCommand(buffer.data(), 0, code);
   busy_ = false;
+  // Without a box the driver answers the same as for a taken command, hence the second look.
+  return result == hard_command::kCommandTaken && BoxPresent();
 }
 
-void DeviceClock::SendTime(const CivilTime& t, bool addTransferSecond) {
+bool DeviceClock::SendTime(const CivilTime& t, bool addTransferSecond) {
   // The second goes one ahead to make up for the transfer, but never to 60.
   const int second = addTransferSecond && t.second < kLastSecond ? t.second + 1 : t.second;
   const std::array<std::uint8_t, 7> bytes{YearByte(t.year),
@@ -139,7 +145,7 @@ void DeviceClock::SendTime(const CivilTime& t, bool addTransferSecond) {
                                           static_cast<std::uint8_t>(t.minute),
                                           static_cast<std::uint8_t>(second),
                                           0};
-  SendSetting(hard_command::kClockSet, bytes.data(), bytes.size());
+  return SendSetting(hard_command::kClockSet, bytes.data(), bytes.size());
 }
 
 void DeviceClock::LogEntry(const std::string& entry) {
@@ -154,7 +160,9 @@ void DeviceClock::SyncToPcCommand() {
   }
   if (!port_.Ask(kAskSync, "")) return;
   const CivilTime now = LocalCivilTime(wallClock_());
-  SendTime(now, true);
+  lastEntryLogged_ = false;
+  // The log tells what the box was set to: a setting the box never took is no entry.
+  if (!SendTime(now, true)) return;
   LogEntry(" =Set to PC TIME:" + FormatCivilTime(now) + " ;");
 }
 
@@ -165,7 +173,8 @@ void DeviceClock::SetByHandCommand(const CivilTime& picked) {
   }
   if (!port_.Ask(kAskSetByHand, "")) return;
   if (picked.year < kClockEpochYear) port_.Message(kYearBefore2000, "");
-  SendTime(picked, false);
+  lastEntryLogged_ = false;
+  if (!SendTime(picked, false)) return;
   LogEntry(" =Set to:" + FormatCivilTime(picked) + " Set Time:" + FormatCivilTime(LocalCivilTime(wallClock_())) +
            " ;");
 }

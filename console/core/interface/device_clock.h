@@ -41,7 +41,8 @@ class DeviceClock {
   // otherwise opens and runs `showDialog` (modal) inside command mode.
   void DeviceClockCommand(const std::function<void()>& showDialog);
 
-  // The dialog's opening state: correction "153", the poll starting with a request.
+  // The dialog's opening state: device time "Time" until the first reading, correction "153", the
+  // poll starting with a request.
   void Open();
   // One 200 ms tick: a clock request on one tick, the fetch on the next; the PC time every tick.
   void Tick();
@@ -63,14 +64,15 @@ class DeviceClock {
   const std::string& pcTimeText() const { return pcTime_; }
   const std::string& openingCorrectionText() const { return openingCorrection_; }
   const ClockLog& log() const { return log_; }
-  // Whether the last setting reached the log.
+  // Whether the last setting reached the log: only settings the box took are logged.
   bool lastEntryLogged() const { return lastEntryLogged_; }
 
  private:
   bool BoxPresent();
-  // Sends a clock setting with the busy flag set, so the poll keeps off the link meanwhile.
-  void SendSetting(int code, const std::uint8_t* payload, std::size_t size);
-  void SendTime(const CivilTime& time, bool addTransferSecond);
+  // Sends a clock setting with the busy flag set, so the poll keeps off the link meanwhile; true
+  // when the box took it.
+  bool SendSetting(int code, const std::uint8_t* payload, std::size_t size);
+  bool SendTime(const CivilTime& time, bool addTransferSecond);
   void LogEntry(const std::string& entry);
 
   InterfaceStatus& status_;
@@ -82,7 +84,7 @@ class DeviceClock {
   bool busy_ = false;
   bool fetchNext_ = false;
   bool lastEntryLogged_ = false;
-  std::string deviceTime_ = "Time";
+  std::string deviceTime_ = "Time";  // as Open leaves it
   std::string adj_;
   std::string pcTime_;
   std::string openingCorrection_ = "153";

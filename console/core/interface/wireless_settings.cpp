@@ -26,10 +26,6 @@ int PairValue(std::string_view pair) {
 std::optional<WirelessReading> ParseWirelessReply(std::span<const std::uint8_t> reply) {
   if (reply.size() < kWirelessReplyBytes) return std::nullopt;
   if (Sum8(reply.first(13)) != reply[13]) return std::nullopt;
-  if (reply[0] > 1 || reply[2] > 1 || reply[3] > kHighestDeviceId || reply[4] > kHighestChannel ||
-      reply[5] > kHighestRate || reply[6] > kHighestPower) {
-    return std::nullopt;
-  }
   WirelessReading reading;
   WirelessSettings& s = reading.settings;
   s.radioOn = reply[0];

@@ -41,8 +41,8 @@ struct WirelessReading {
 inline constexpr std::size_t kWirelessReplyBytes = 14;
 
 // The 14-byte reply: on, unused, channel mode, id, channel, rate, power, radio status, five password
-// bytes, 8-bit sum of bytes 0-12. Nothing when it is short, its sum is wrong or a field is out of
-// its range (it would select no combo item).
+// bytes, 8-bit sum of bytes 0-12. Nothing when it is short or its sum is wrong. A field outside its
+// range is kept as the box sent it: the operator sees what the box holds.
 std::optional<WirelessReading> ParseWirelessReply(std::span<const std::uint8_t> reply);
 
 // Ten password digits as five values, one per pair of digits in order; a pair that is not a number,

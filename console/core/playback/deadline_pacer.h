@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "console/core/playback/tick_schedule.h"
+#include "common/tick_schedule.h"
 #include "console/core/playback/timer_service.h"
 
 namespace tavir {

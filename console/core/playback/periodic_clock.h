@@ -1,38 +1,27 @@
 #pragma once
 
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 
-#include "console/core/playback/tick_schedule.h"
+#include "common/deadline_clock.h"
 #include "console/core/playback/timer_service.h"
 
 namespace tavir {
 
-// The production timer service: one clock thread that sleeps to absolute deadlines on the monotonic
-// clock (start + k periods), so the period does not drift with the time the callbacks take. The
-// callback runs on the clock thread with the service's lock held, which is what lets Kill promise
-// that no tick runs after it returns.
+// The production timer service: a clock thread that ticks at absolute deadlines on the monotonic
+// clock (start + k periods), so the period does not drift with the time the callbacks take.
 class PeriodicClock final : public TimerService {
  public:
-  PeriodicClock();
-  ~PeriodicClock() override;
+  PeriodicClock() = default;
   PeriodicClock(const PeriodicClock&) = delete;
   PeriodicClock& operator=(const PeriodicClock&) = delete;
 
-  bool Start(std::uint32_t periodMs, Tick tick) override;
-  void Kill() override;
+  bool Start(std::uint32_t periodMs, Tick tick) override { return clock_.Start(periodMs, std::move(tick)); }
+  void Kill() override { clock_.Stop(); }
 
  private:
-  void Run();
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool stopping_ = false;
-  TickSchedule schedule_;
-  std::thread thread_;
+  DeadlineClock clock_{"tavir-clock"};
 };
 
 // The production pacer: a timed wait on a condition variable that ticks and commands cut short. A

@@ -29,6 +29,18 @@ QComboBox* List(const QStringList& items) {
   return list;
 }
 
+// Selects item `index` of a list of `listSize` items. A value the list does not hold is shown as one
+// extra item after them, so that a reply is never hidden behind an empty list.
+void ShowIndex(QComboBox* list, int listSize, int index, const QString& valueText) {
+  while (list->count() > listSize) list->removeItem(list->count() - 1);
+  if (index < listSize) {
+    list->setCurrentIndex(index);
+    return;
+  }
+  list->addItem(valueText);
+  list->setCurrentIndex(listSize);
+}
+
 QStringList Numbers(int first, int last) {
   QStringList items;
   for (int n = first; n <= last; ++n) items << QString::number(n);
@@ -151,12 +163,12 @@ QPushButton* WirelessDialog::button(const QString& text) const {
 void WirelessDialog::ShowSettings() {
   const WirelessSettings& s = config_.settings();
   (s.radioOn != 0 ? on_ : off_)->setChecked(true);
-  (s.manualChannel != 0 ? manual_ : hopping_)->setChecked(true);
-  id_->setCurrentIndex(s.deviceId);
-  channel_->setCurrentIndex(s.channel);
-  rate_->setCurrentIndex(s.rate);
-  power_->setCurrentIndex(s.power);
   const bool channelOn = config_.channelControlsEnabled();
+  (channelOn ? manual_ : hopping_)->setChecked(true);
+  ShowIndex(id_, kHighestDeviceId + 1, s.deviceId, QString::number(s.deviceId));
+  ShowIndex(channel_, kHighestChannel + 1, s.channel, QString::number(s.channel + 1));
+  ShowIndex(rate_, kHighestRate + 1, s.rate, QString::number(s.rate));
+  ShowIndex(power_, kHighestPower + 1, s.power, QString::number(s.power));
   channel_->setEnabled(channelOn);
   setChannel_->setEnabled(channelOn);
   for (QWidget* widget : std::initializer_list<QWidget*>{password_, repeat_, setPassword_, readPassword_}) {

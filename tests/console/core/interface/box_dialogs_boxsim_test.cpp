@@ -167,6 +167,38 @@ TEST(BoxDialogsOnSimulatedBox, ClockSetFromThePcAtSecond59SendsThoseBytesAndRead
       << "the serial comes from the box";
 }
 
+TEST(BoxDialogsOnSimulatedBox, APollTickRightAfterEachSettingLosesNoSettingAndEveryLoggedOneReachedTheBox) {
+  ClockOnBox box;
+  ASSERT_TRUE(box.PlugIn());
+  constexpr int kSettings = 20;
+  box.port.QueueAsk(true);  // the entry's question
+  for (int i = 0; i < kSettings; ++i) box.port.QueueAsk(true);
+  box.clock.DeviceClockCommand([&] {
+    box.clock.Open();
+    for (int i = 0; i < kSettings; ++i) {
+      box.now = Utc(2030, 1, 2, 3, 4, i);
+      box.clock.SyncToPcCommand();
+      // The dialog's timer fires at once: a clock request right behind the setting, then the fetch.
+      box.clock.Tick();
+      box.clock.Tick();
+    }
+  });
+  const auto sets = box.AwaitReceived({wire::cmd::kClockSet}, kSettings);
+  ASSERT_EQ(sets.size(), static_cast<std::size_t>(kSettings)) << "every setting reached the box";
+  for (int i = 0; i < kSettings; ++i) {
+    EXPECT_EQ(sets[static_cast<std::size_t>(i)].payload[8], i + 1) << "setting " << i << ", one second ahead";
+  }
+  const std::string log = testing::ReadText(box.clock.log().path());
+  std::size_t entries = 0;
+  for (std::size_t at = log.find("=Set to PC TIME:"); at != std::string::npos;
+       at = log.find("=Set to PC TIME:", at + 1)) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, static_cast<std::size_t>(kSettings));
+  EXPECT_GE(box.Received({wire::cmd::kClockQuery}).size(), static_cast<std::size_t>(kSettings) / 2)
+      << "the poll asked the box between the settings";
+}
+
 TEST(BoxDialogsOnSimulatedBox, ClockByHandCorrectionAndResetReachTheBoxAsSent) {
   ClockOnBox box;
   ASSERT_TRUE(box.PlugIn());
@@ -250,8 +282,8 @@ TEST(BoxDialogsOnSimulatedBox, WirelessButtonsSendTheirReportsAndTheReadShowsThe
   ASSERT_TRUE(box.PlugIn());
   box.port.QueueAsk(true);  // write all
   box.InDialog([&] {
-    // The simulated box starts with its radio off; its reply has a good sum.
-    EXPECT_EQ(box.port.Messages(), (std::vector<std::string>{"无线有故障！"}));
+    // The simulated box starts with its factory settings: its radio works.
+    EXPECT_EQ(box.port.Messages(), (std::vector<std::string>{"读取无线参数成功!"}));
     box.Press([&] { box.wireless.SetManualChannel(true); });
     box.wireless.SelectChannel(77);
     box.Press([&] { box.wireless.SendChannel(); });
@@ -341,21 +373,33 @@ TEST(BoxDialogsOnSimulatedBox, AWirelessReplyWithABadSumIsIgnored) {
   EXPECT_EQ(box.wireless.settings(), kept) << "the dialog keeps its own selection";
 }
 
-TEST(BoxDialogsOnSimulatedBox, FactoryResetSendsItsCommandAndTheBoxForgetsItsSettings) {
+TEST(BoxDialogsOnSimulatedBox, TheBoxStartsAndResetsToTheFactoryStateTheDialogShows) {
   WirelessOnBox box;
   ASSERT_TRUE(box.PlugIn());
   box.port.QueueAsk(true);  // write all
   box.port.QueueAsk(true);  // factory reset
+  WirelessSettings shownAtOpening;
+  WirelessSettings shownAfterReset;
+  WirelessSettings readAfterReset;
   box.InDialog([&] {
+    shownAtOpening = box.wireless.settings();
+    box.wireless.SelectDeviceId(7);
+    box.wireless.SelectRate(0);
     box.Press([&] { box.wireless.WriteAllCommand("1111111111"); });
     box.Press([&] { box.wireless.FactoryResetCommand(); });
+    shownAfterReset = box.wireless.settings();
+    box.wireless.ReadCommand();
+    readAfterReset = box.wireless.settings();
     box.wireless.ReadPasswordCommand();
   });
   const auto sent = box.Received({wire::cmd::kWirelessWriteAll, wire::cmd::kWirelessFactory});
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[1].command, wire::cmd::kWirelessFactory);
-  EXPECT_EQ(box.port.Messages().back(), "读取密码成功！当前密码为:00000")
-      << "the box's own reply after the reset";
+  // The dialog keeps the password it last read (it shows none); the box's is the factory one.
+  shownAfterReset.password = PasswordBytes(kFactoryPairingPassword);
+  EXPECT_EQ(readAfterReset, shownAfterReset) << "the box holds what the dialog shows after the reset";
+  EXPECT_EQ(shownAtOpening, shownAfterReset) << "and a new box starts with it";
+  EXPECT_EQ(box.port.Messages().back(), "读取密码成功！当前密码为:出厂特定密码！");
 }
 
 // ---- scene download ----

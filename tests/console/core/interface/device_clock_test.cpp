@@ -134,6 +134,53 @@ TEST(DeviceClock, SyncSendsThePcTimeOneSecondAheadBelow59AndLogsIt) {
   }
 }
 
+TEST(DeviceClock, EachOpeningShowsTimeUntilItsOwnFirstReading) {
+  ClockRig rig;
+  rig.clock.Open();
+  rig.device.SetReply(203, {26, 12, 13, 0, 6, 30, 59, 153, 0, 0}, 1);
+  rig.clock.Tick();
+  rig.clock.Tick();
+  ASSERT_EQ(rig.clock.deviceTimeText(), "2026年12月13日 星期日 06:30:59");
+  ASSERT_EQ(rig.clock.adjText(), "153");
+
+  rig.device.SetReply(203, {}, 0);  // the box does not answer this time
+  rig.clock.Open();
+  EXPECT_EQ(rig.clock.deviceTimeText(), "Time") << "not the time read at the previous opening";
+  EXPECT_EQ(rig.clock.adjText(), "");
+  rig.clock.Tick();
+  rig.clock.Tick();
+  EXPECT_EQ(rig.clock.deviceTimeText(), "Time");
+}
+
+TEST(DeviceClock, OnlyASettingTheBoxTookIsLogged) {
+  struct Case {
+    int result;  // of the setting command
+    bool logged;
+  };
+  for (const Case& c : {Case{2, true}, Case{0, false}}) {
+    for (const bool byHand : {false, true}) {
+      ClockRig rig;
+      rig.device.SetReply(201, {}, c.result);
+      // The log must not have the entry while the setting is being sent.
+      bool loggedDuringSetting = true;
+      rig.device.onCommand = [&](int code) {
+        if (code == 201) loggedDuringSetting = std::filesystem::exists(rig.clock.log().path());
+      };
+      rig.port.QueueAsk(true);
+      if (byHand) {
+        rig.clock.SetByHandCommand({2031, 2, 28, 23, 59, 59});
+      } else {
+        rig.clock.SyncToPcCommand();
+      }
+      EXPECT_FALSE(loggedDuringSetting);
+      EXPECT_EQ(rig.clock.lastEntryLogged(), c.logged)
+          << "result " << c.result << (byHand ? " by hand" : " sync");
+      EXPECT_EQ(!rig.Log().empty(), c.logged);
+      EXPECT_EQ(rig.device.CommandCodes(), c.logged ? (std::vector<int>{201, 31}) : (std::vector<int>{201}));
+    }
+  }
+}
+
 TEST(DeviceClock, SetByHandWarnsBefore2000AndAppendsToTheLog) {
   ClockRig rig;
   rig.port.QueueAsk(true);

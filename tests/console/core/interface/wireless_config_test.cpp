@@ -65,7 +65,7 @@ TEST(WirelessConfig, TheEntryChecksTheRadioModelAndReadsTwiceBeforeShowing) {
   }
 }
 
-TEST(WirelessConfig, ReadAndShowTakesOnlyGoodReplies) {
+TEST(WirelessConfig, ReadAndShowTakesEveryReplyWithAGoodSum) {
   struct Case {
     Bytes reply;
     int result;
@@ -79,8 +79,10 @@ TEST(WirelessConfig, ReadAndShowTakesOnlyGoodReplies) {
       {Reply({1, 0, 0, 0, 0, 1, 3, 0, 0, 0, 0, 0, 0}), 1, "无线有故障！"},
       {badSum, 1, nullptr},
       {good, 0, nullptr},
-      {Reply({1, 0, 0, 17, 0, 0, 0, 1, 0, 0, 0, 0, 0}), 1, nullptr},  // no 18th id
-      {Reply({1, 0, 0, 0, 126, 0, 0, 1, 0, 0, 0, 0, 0}), 1, nullptr},  // no channel 127
+      // Fields the lists do not hold are shown as the box sent them.
+      {Reply({1, 0, 0, 17, 0, 0, 0, 1, 0, 0, 0, 0, 0}), 1, "读取无线参数成功!"},   // no 18th id
+      {Reply({1, 0, 0, 0, 126, 0, 0, 1, 0, 0, 0, 0, 0}), 1, "读取无线参数成功!"},  // no channel 127
+      {Reply({1, 0, 2, 0, 0, 3, 4, 1, 0, 0, 0, 0, 0}), 1, "读取无线参数成功!"},    // mode, rate, power
   };
   for (const Case& c : cases) {
     WirelessRig rig;
@@ -94,7 +96,10 @@ TEST(WirelessConfig, ReadAndShowTakesOnlyGoodReplies) {
       EXPECT_EQ(rig.config.settings(), before);
     } else {
       EXPECT_EQ(rig.port.Messages(), (std::vector<std::string>{c.message}));
-      EXPECT_NE(rig.config.settings(), before);
+      const WirelessSettings& shown = rig.config.settings();
+      const Bytes fields{shown.radioOn, shown.manualChannel, shown.deviceId,
+                         shown.channel, shown.rate,          shown.power};
+      EXPECT_EQ(fields, (Bytes{c.reply[0], c.reply[2], c.reply[3], c.reply[4], c.reply[5], c.reply[6]}));
     }
   }
 }

@@ -80,6 +80,22 @@ TEST_F(DeviceClockDialogTest, ShowsTheBoxClockAndSetsItsCorrection) {
   EXPECT_EQ(codes.back(), 101) << "command mode ends when the dialog closes";
 }
 
+TEST_F(DeviceClockDialogTest, EachOpeningShowsTimeUntilItsFirstReading) {
+  device.SetReply(203, {26, 12, 13, 0, 6, 30, 59, 153, 0, 0}, 1);
+  OpenClock([&](DeviceClockDialog& dialog) {
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return dialog.deviceTime()->text() == QStringLiteral("2026年12月13日 星期日 06:30:59"); },
+        5000));
+  });
+  device.SetReply(203, {}, 0);  // no reply from now on
+  OpenClock([&](DeviceClockDialog& dialog) {
+    EXPECT_EQ(dialog.deviceTime()->text(), QStringLiteral("Time")) << "not the reading of the last opening";
+    EXPECT_EQ(dialog.adj()->text(), QString());
+    QTest::qWait(600);  // request and fetch ticks without a reply
+    EXPECT_EQ(dialog.deviceTime()->text(), QStringLiteral("Time"));
+  });
+}
+
 TEST_F(DeviceClockDialogTest, APickedYearBefore2000IsWarnedAndSentAsZero) {
   OpenClock([&](DeviceClockDialog& dialog) {
     // The year steps down with the arrow key on the picker's year section.

@@ -96,6 +96,25 @@ TEST_F(WirelessDialogTest, OpensWithTheBoxSettingsAndTheEnablingRule) {
   EXPECT_EQ(commands[6].param, 99);
 }
 
+TEST_F(WirelessDialogTest, AReplyWithFieldsOutsideTheListsShowsTheirValues) {
+  // id 20, channel index 200, rate 5, power 9: none is an item of its list.
+  device.SetReply(112, Reply({1, 0, 1, 20, 200, 5, 9, 1, 38, 57, 19, 4, 63}), 1);
+  OpenWireless([&](WirelessDialog& dialog) {
+    EXPECT_EQ(port.Messages(), (std::vector<std::string>{"读取无线参数成功!"}));
+    EXPECT_EQ(dialog.idList()->currentText(), QStringLiteral("20"));
+    EXPECT_EQ(dialog.channelList()->currentText(), QStringLiteral("201"));
+    EXPECT_EQ(dialog.rateList()->currentText(), QStringLiteral("5"));
+    EXPECT_EQ(dialog.powerList()->currentText(), QStringLiteral("9"));
+    EXPECT_TRUE(dialog.manualChannel()->isChecked());
+    // A value within the list again takes the extra item away.
+    port.QueueAsk(true);
+    QTest::mouseClick(dialog.button(QStringLiteral("恢复出厂设置")), Qt::LeftButton);
+    EXPECT_EQ(dialog.channelList()->currentText(), QStringLiteral("51"));
+    EXPECT_EQ(dialog.channelList()->count(), 126);
+    EXPECT_EQ(dialog.rateList()->count(), 3);
+  });
+}
+
 TEST_F(WirelessDialogTest, PasswordsAreTypedTwiceAndWrittenWithAllParameters) {
   OpenWireless([&](WirelessDialog& dialog) {
     EXPECT_TRUE(port.Messages().empty()) << "no reply, no message";

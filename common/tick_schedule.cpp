@@ -1,8 +1,8 @@
-#include "console/core/playback/tick_schedule.h"
+#include "common/tick_schedule.h"
 
 namespace tavir {
 
-bool TickSchedule::Arm(std::uint32_t periodMs, TimerService::Tick tick) {
+bool TickSchedule::Arm(std::uint32_t periodMs, Tick tick) {
   if (periodMs == 0 || !tick) return false;
   tick_ = std::move(tick);
   period_ = std::chrono::milliseconds(periodMs);
