@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/drd/drd_writer.h"
+#include "tests/common/drd/recording_process.h"
 #include "tests/console/core/recording/recording_files.h"
 #include "tests/console/core/recording/recording_rig.h"
 
@@ -14,6 +15,7 @@ namespace {
 
 using testing::FrameLevels;
 using testing::kPeriod;
+using testing::RecordingProcess;
 using testing::RecordingRig;
 using testing::WriteCutRecording;
 using testing::WriteRecording;
@@ -300,6 +302,56 @@ TEST_F(RecordedPlayerTest, ACutRecordingIsRecoveredWhenTheOperatorAgrees) {
   player.Jump("399");
   EXPECT_EQ(rig.Output(0)[0], 400 & 0xFF);
   EXPECT_EQ(rig.Output(1)[0], 399 & 0xFF);
+}
+
+constexpr const char* kStillBeingWritten = "这个录制文件还在录制中，不能恢复！请先停止录制。";
+
+// Between the recorder's checkpoints its file looks cut short; cutting it under the recorder would
+// leave the recorder writing past a hole.
+TEST_F(RecordedPlayerTest, TheConsolesOwnRecordingUnderWayIsNotOfferedForRecovery) {
+  ASSERT_TRUE(rig.recorder.SetUniverseCount(4));
+  rig.recorder.StartButton();
+  for (int n = 0; n < 450; ++n) {
+    // Noise on every channel fills the writer's buffer, so frames past the checkpoint reach the file.
+    for (int u = 0; u < 4; ++u) {
+      for (std::size_t c = 0; c < kChannelsPerUniverse; ++c)
+        rig.Output(u)[c] = static_cast<std::uint8_t>(n * 7 + c * 13 + u);
+    }
+    rig.timer.Advance(kPeriod);
+  }
+  const auto path = rig.recorder.filePath();
+  ASSERT_EQ(ProbeDrd(path).result, DrdProbeResult::kCutRecording);
+  const auto size = std::filesystem::file_size(path);
+  Open(path);
+  EXPECT_FALSE(player.isOpen());
+  EXPECT_TRUE(rig.port.Questions().empty());
+  EXPECT_EQ(rig.port.Messages(), (std::vector<std::string>{kStillBeingWritten}));
+  EXPECT_EQ(rig.port.LastMessage().caption, "TAVIR");
+  EXPECT_EQ(std::filesystem::file_size(path), size);
+
+  rig.recorder.StopButton();
+  rig.port.Clear();
+  Open(path);
+  EXPECT_TRUE(player.isOpen()) << "the finished recording opens";
+  EXPECT_EQ(player.info().totalMs, 450u * kPeriod);
+}
+
+TEST_F(RecordedPlayerTest, ARecordingAnotherProgramIsWritingIsRecoveredOnlyAfterItEnds) {
+  const auto path = rig.Chases("host.drd");
+  RecordingProcess host(path, 450);
+  ASSERT_TRUE(host.ready());
+  Open(path);
+  EXPECT_FALSE(player.isOpen());
+  EXPECT_TRUE(rig.port.Questions().empty());
+  EXPECT_EQ(rig.port.Messages(), (std::vector<std::string>{kStillBeingWritten}));
+
+  host.Kill();
+  rig.port.Clear();
+  rig.port.QueueAsk(true);
+  Open(path);
+  EXPECT_EQ(rig.port.Questions().size(), 1u);
+  ASSERT_TRUE(player.isOpen());
+  EXPECT_EQ(player.info().totalMs, 400u * kPeriod);
 }
 
 }  // namespace
