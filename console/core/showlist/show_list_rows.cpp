@@ -1,6 +1,8 @@
 // The show list's rows and its files: opening and saving lists, adding and removing programs and
 // songs.
 
+#include <cstdio>
+#include <optional>
 #include <system_error>
 
 #include "common/file_io.h"
@@ -22,6 +24,34 @@ constexpr const char* kProgramFilter = "场景序列程序(*.shw)|*.shw||";
 constexpr const char* kSongFilter =
     "音频文件(*.mp3;*.wma;*.wav)|*.mp3;*.wma;*.wav|Wave File(*.wav)|*.wav|Mid File(*.mid)|*.mid||";
 constexpr const char* kProgramExtension = ".shw";
+constexpr const char* kNotAProgramText = "不是场景序列程序，或文件已损坏！";
+constexpr const char* kTooManyStepsText = "程序的场景数超过最大步数 %d，不能加入列表！";
+
+// The file of a row's program: its name plus ".shw" in the programs folder, the extension in any
+// case, since a list keeps only the name and "Show.SHW" was always found as "Show.shw".
+std::optional<std::filesystem::path> FindProgramFile(const std::filesystem::path& folder,
+                                                     const std::string& name) {
+  if (!IsPlainProgramName(name)) return std::nullopt;
+  const std::string lower = kProgramExtension;
+  for (unsigned capitals = 0; capitals < 8; ++capitals) {
+    std::string extension = lower;
+    for (std::size_t i = 0; i < 3; ++i) {
+      if ((capitals >> i) & 1U) extension[i + 1] = static_cast<char>(extension[i + 1] - 'a' + 'A');
+    }
+    std::error_code error;
+    const std::filesystem::path path = folder / (name + extension);
+    if (std::filesystem::is_regular_file(path, error)) return path;
+  }
+  return std::nullopt;
+}
+
+// Why the slot loader refused `path`, to tell the operator instead of playing an empty row.
+std::string SlotRefusal(SlotLoadResult result, const std::filesystem::path& path, int maxStep) {
+  if (result != SlotLoadResult::TooManySteps) return path.string() + "\n" + kNotAProgramText;
+  char text[128];
+  std::snprintf(text, sizeof text, kTooManyStepsText, maxStep);
+  return path.string() + "\n" + text;
+}
 
 }  // namespace
 
@@ -50,15 +80,22 @@ bool ShowList::LoadList(const std::filesystem::path& path) {
   }
   listPath_ = path;
   texts_ = std::move(read).value();
+  std::string refusals;
   for (int row = 1; row <= static_cast<int>(kShowListRows); ++row) {
     ShowListRowTexts& texts = texts_[Index(row)];
     texts.timerText.clear();
     std::error_code error;
-    const std::filesystem::path program = ChasesFolder() / (texts.programName + kProgramExtension);
-    if (IsPlainProgramName(texts.programName) && std::filesystem::is_regular_file(program, error)) {
+    const std::optional<std::filesystem::path> program = FindProgramFile(ChasesFolder(), texts.programName);
+    const SlotLoadResult loaded =
+        program ? files_.LoadShowListSlot(*program, Index(row)) : SlotLoadResult::NotAProgram;
+    if (loaded == SlotLoadResult::Loaded) {
       hasProgram_[Index(row)] = true;
-      if (files_.LoadShowListSlot(program, Index(row)) != SlotLoadResult::Loaded) ClearSlot(row);
     } else {
+      // A program that does not load comes up like a missing one, and the operator is told why.
+      if (program) {
+        refusals +=
+            "第 " + std::to_string(row) + " 个程序 " + SlotRefusal(loaded, *program, show_.maxStep) + "\n";
+      }
       texts.programName.clear();
       hasProgram_[Index(row)] = false;
       ClearSlot(row);
@@ -75,6 +112,7 @@ bool ShowList::LoadList(const std::filesystem::path& path) {
   // Losing the remembered path only costs the reopening at the next start.
   (void)settings_.WriteString(kSetupSection, kShowListPathKey, path.string());
   RowsChanged();
+  if (!refusals.empty()) port_.Message(refusals, "");
   return true;
 }
 
@@ -110,7 +148,8 @@ void ShowList::WriteList(const std::filesystem::path& path) {
 // --- rows
 
 void ShowList::ClearSlot(int row) {
-  show_.showListSlot(Index(row)).stepCount = 0;
+  // A slot is 3 MB; one never filled is empty already and is left unallocated.
+  show_.ClearShowListSlot(Index(row));
 }
 
 void ShowList::ClearRow(int row) {
@@ -126,10 +165,15 @@ void ShowList::AddProgramCommand() {
   const FileDialogRequest request{kProgramFilter, "", ChasesFolder(), false};
   const std::optional<std::filesystem::path> chosen = port_.ChooseOpenFile(request);
   if (!chosen) return;
+  // A program the slot loader refuses is not added: the row keeps what it had, and the operator
+  // learns why rather than finding a row that plays nothing.
+  if (const SlotLoadResult loaded = files_.LoadShowListSlot(*chosen, Index(row));
+      loaded != SlotLoadResult::Loaded) {
+    port_.Message(SlotRefusal(loaded, *chosen, show_.maxStep), "");
+    return;
+  }
   texts_[Index(row)].programName = TitleOfFile(chosen->string());
   hasProgram_[Index(row)] = true;
-  // A file that is no program leaves the slot empty rather than holding the row's old program.
-  if (files_.LoadShowListSlot(*chosen, Index(row)) != SlotLoadResult::Loaded) ClearSlot(row);
   RowsChanged();
 }
 
