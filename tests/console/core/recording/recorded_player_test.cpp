@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/drd/drd_writer.h"
+#include "console/core/output/scale_level.h"
 #include "tests/common/drd/recording_process.h"
 #include "tests/console/core/recording/recording_files.h"
 #include "tests/console/core/recording/recording_rig.h"
@@ -109,6 +110,28 @@ TEST_F(RecordedPlayerTest, PlaysEveryFrameIntoTheOutputAndToTheBox) {
   rig.timer.Advance(kPeriod * 3);
   EXPECT_EQ(SentFrames(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(rig.device.FramesOf(1).size(), 6u) << "universe 1 goes to the box after every frame";
+}
+
+// Played frames leave through the output pump like every other level: blackout keeps the box dark
+// and the master scales them; the output universes hold the recorded levels all the same.
+TEST_F(RecordedPlayerTest, PlayedFramesGoToTheBoxThroughBlackoutAndMaster) {
+  OpenRecording(6);
+  rig.pump.ToggleBlackout();
+  rig.device.ClearRecords();
+  player.PlayButton();
+  rig.timer.Advance(kPeriod * 2);
+  EXPECT_EQ(SentFrames(), (std::vector<int>{0, 0})) << "blacked out";
+  EXPECT_EQ(rig.device.FramesOf(1).back().levels[200], 0);
+  EXPECT_EQ(rig.Output(0)[0], 2);
+
+  rig.pump.ToggleBlackout();
+  rig.show->masterLevel = 128;
+  rig.pump.SetMasterEnabled(true);
+  rig.device.ClearRecords();
+  rig.timer.Advance(kPeriod);
+  EXPECT_EQ(SentFrames(), (std::vector<int>{ScaleLevel(128, 3)}));
+  EXPECT_EQ(rig.device.FramesOf(1).back().levels[200], ScaleLevel(128, 2));
+  EXPECT_EQ(rig.Output(0)[0], 3) << "the output universes keep the recorded levels";
 }
 
 TEST_F(RecordedPlayerTest, AOneUniverseFileLeavesUniverseOneAsItWasButStillSendsIt) {
