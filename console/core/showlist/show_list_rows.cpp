@@ -28,7 +28,7 @@ constexpr const char* kNotAProgramText = "不是场景序列程序，或文件�
 constexpr const char* kTooManyStepsText = "程序的场景数超过最大步数 %d，不能加入列表！";
 
 // The file of a row's program: its name plus ".shw" in the programs folder, the extension in any
-// case, since a list keeps only the name and "Show.SHW" was always found as "Show.shw".
+// case, since a list keeps only the name and a program chosen as "Show.SHW" must be found again.
 std::optional<std::filesystem::path> FindProgramFile(const std::filesystem::path& folder,
                                                      const std::string& name) {
   if (!IsPlainProgramName(name)) return std::nullopt;
