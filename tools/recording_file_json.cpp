@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/drd/drd_reader.h"
+#include "common/drd/drd_write_lock.h"
 
 namespace tavir {
 namespace {
@@ -14,6 +15,7 @@ using nlohmann::json;
 std::string OpenProblem(const std::filesystem::path& path, DrdOpenResult result) {
   if (result == DrdOpenResult::kCannotOpen) return "cannot open " + path.string();
   const DrdProbe probe = ProbeDrd(path);
+  if (probe.beingWritten) return std::string(kDrdBeingWrittenText);
   if (probe.result == DrdProbeResult::kCutRecording) {
     return "a recording cut short: " + std::to_string(probe.frameCount) +
            " frames up to its last checkpoint, then a tail; 'tavir-file repair' recovers them";

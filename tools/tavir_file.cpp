@@ -79,7 +79,8 @@ constexpr const char* kUsage =
     "   (program names without folder or \".shw\", looked up in TR-Chases/)\n"
     "Timer list JSON: {\"kind\":\"timers\",\"list\":\"month-date\",\"entries\":[\n"
     "   {\"number\":1,\"day\":2,\"time\":\"08:30:00\",\"command\":1,\"program\":12,\"fileType\":\"*.SHW\",\n"
-    "    \"remark\":\"\"}]} (\"list\" \"weekday\" with day 0; at most 255 entries)\n";
+    "    \"remark\":\"\"}]} (\"list\" \"weekday\" with day 0; at most 255 entries; a month-date list\n"
+    "   goes into a .mon file, a weekday list into a .wek file)\n";
 
 // What the tool does with each kind of file, chosen by the file's extension.
 struct FileKind {
@@ -87,6 +88,9 @@ struct FileKind {
   Result<nlohmann::json> (*toJson)(std::span<const std::uint8_t>);
   Result<std::vector<std::uint8_t>> (*fromJson)(const nlohmann::json&);
   tavir::FileReport (*check)(std::span<const std::uint8_t>);
+  // Why the bytes do not fit the file's name, for kinds whose name says more than the kind.
+  std::optional<std::string> (*nameMismatch)(const std::filesystem::path&,
+                                             std::span<const std::uint8_t>) = nullptr;
 };
 
 constexpr FileKind kFileKinds[] = {
@@ -96,7 +100,8 @@ constexpr FileKind kFileKinds[] = {
     {"venue", tavir::VenueToJson, tavir::VenueFromJson, tavir::CheckVenue},
     {"group", tavir::GroupToJson, tavir::GroupFromJson, tavir::CheckGroup},
     {"showlist", tavir::ShowListToJson, tavir::ShowListFromJson, tavir::CheckShowList},
-    {"timers", tavir::TimerListToJson, tavir::TimerListFromJson, tavir::CheckTimerList},
+    {"timers", tavir::TimerListToJson, tavir::TimerListFromJson, tavir::CheckTimerList,
+     tavir::TimerListNameMismatch},
 };
 
 int Fail(const std::string& what) {
@@ -116,6 +121,11 @@ Result<const FileKind*> KindOf(const std::string& path) {
     if (name == kind.name) return &kind;
   }
   return Error{path + ": unknown file kind (expected .shw, .dmx, .trt, .ltr, .sub, .sml, .mon or .wek)"};
+}
+
+std::optional<std::string> NameMismatch(const FileKind& kind, const std::string& path,
+                                        std::span<const std::uint8_t> bytes) {
+  return kind.nameMismatch ? kind.nameMismatch(path, bytes) : std::nullopt;
 }
 
 int Dump(const std::string& path) {
@@ -144,6 +154,8 @@ int Build(const std::string& path) {
   if (json.is_discarded()) return Fail("standard input is not valid JSON");
   auto bytes = kind.value()->fromJson(json);
   if (!bytes.ok()) return Fail(bytes.error().message);
+  if (const auto mismatch = NameMismatch(*kind.value(), path, bytes.value()))
+    return Fail(path + ": " + *mismatch);
   tavir::Status written = tavir::WriteFileAtomically(path, bytes.value());
   if (!written.ok()) return Fail(written.message());
   return kExitOk;
@@ -155,6 +167,8 @@ int Check(const std::string& path) {
   auto bytes = tavir::ReadFileBytes(path, kMaxFileBytes);
   if (!bytes.ok()) return Fail(bytes.error().message);
   tavir::FileReport report = kind.value()->check(bytes.value());
+  if (const auto mismatch = NameMismatch(*kind.value(), path, bytes.value()))
+    report.errors.push_back(*mismatch);
   for (const std::string& warning : report.warnings) std::cout << path << ": warning: " << warning << "\n";
   for (const std::string& error : report.errors) std::cout << path << ": error: " << error << "\n";
   if (!report.errors.empty()) return kExitBadFile;
@@ -171,7 +185,9 @@ int Summary(const std::string& path) {
   return kExitOk;
 }
 
-bool IsRecording(const std::string& path) { return std::filesystem::path(path).extension() == ".drd"; }
+bool IsRecording(const std::string& path) {
+  return std::filesystem::path(path).extension() == ".drd";
+}
 
 int RecordingCommand(std::string_view command, const std::string& path, std::span<char* const> options) {
   if (command == "dump") {
@@ -200,7 +216,8 @@ int RecordingCommand(std::string_view command, const std::string& path, std::spa
   }
   if (command == "repair") {
     const tavir::DrdProbe before = tavir::ProbeDrd(path);
-    if (const tavir::Status repaired = tavir::RepairDrd(path); !repaired.ok()) return Fail(repaired.message());
+    if (const tavir::Status repaired = tavir::RepairDrd(path); !repaired.ok())
+      return Fail(repaired.message());
     if (before.result == tavir::DrdProbeResult::kOk) {
       std::cout << path << ": ok, nothing to repair\n";
     } else {
@@ -232,7 +249,8 @@ int Render(std::span<char* const> args) {
       options.newFormat = true;
       continue;
     }
-    if (option != "--rate" && option != "--loops") return Usage("unknown option '" + std::string(option) + "'");
+    if (option != "--rate" && option != "--loops")
+      return Usage("unknown option '" + std::string(option) + "'");
     if (i + 1 == args.size()) return Usage(std::string(option) + " needs a number");
     const auto n = OptionNumber(args[++i], 1, tavir::kMaxRenderLoops);
     if (!n) return Usage(std::string(option) + " needs a whole number, got '" + args[i] + "'");
@@ -267,7 +285,8 @@ int main(int argc, char** argv) {
     return Render(std::span<char* const>(argv + 2, static_cast<std::size_t>(argc - 2)));
   }
   if (argc >= 3 && IsRecording(argv[2])) {
-    return RecordingCommand(argv[1], argv[2], std::span<char* const>(argv + 3, static_cast<std::size_t>(argc - 3)));
+    return RecordingCommand(argv[1], argv[2],
+                            std::span<char* const>(argv + 3, static_cast<std::size_t>(argc - 3)));
   }
   if (argc != 3) return Usage(argc < 2 ? "" : "expected a command and one file");
   const std::string_view command = argv[1];

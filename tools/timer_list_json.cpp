@@ -150,8 +150,12 @@ FileReport CheckTimerList(std::span<const std::uint8_t> file) {
       warn("day " + std::to_string(entry.day) + " in a weekday list (the console writes 0)");
     if (entry.hour > 23 || entry.minute > 59 || entry.second > 59)
       warn("time " + TimeText(entry) + " is not a time of day (the console writes 0 for the bad parts)");
-    if (!TimerCommandIndex(entry.command))
+    if (entry.command == 0) {
+      warn("command 0 shows as \"" + TimerCommandText(0) + "\" (the console writes " +
+           std::to_string(TimerCommandShown(0)) + ")");
+    } else if (!TimerCommandIndex(entry.command)) {
       warn("command " + std::to_string(entry.command) + " has no text in the console");
+    }
     if (entry.program > kMaxTimerProgram)
       warn("program " + std::to_string(entry.program) + " is above 999 (the console writes 0)");
     if (i > 0 && TimerSortKey(kind, entry) < TimerSortKey(kind, entries[i - 1]))
@@ -161,6 +165,19 @@ FileReport CheckTimerList(std::span<const std::uint8_t> file) {
     report.warnings.push_back(
         "laid out differently from what the console writes (saving it again rewrites it)");
   return report;
+}
+
+std::optional<std::string> TimerListNameMismatch(const std::filesystem::path& path,
+                                                 std::span<const std::uint8_t> file) {
+  Result<TimerList> list = DecodeTimerList(file);
+  if (!list) return std::nullopt;
+  const TimerListKind kind = list.value().kind;
+  const std::string wanted = "." + std::string(TimerExtension(kind));
+  if (path.extension() == wanted) return std::nullopt;
+  const std::string other = kind == TimerListKind::kMonthDate ? kWeekday : kMonthDate;
+  return std::string("a ") + (kind == TimerListKind::kMonthDate ? kMonthDate : kWeekday) + " list in a " +
+         path.extension().string() + " file: the console opens it as a " + other +
+         " list and refuses it (name it " + wanted + ")";
 }
 
 }  // namespace tavir

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "common/result.h"
@@ -26,5 +29,10 @@ Result<std::vector<std::uint8_t>> TimerListFromJson(const nlohmann::json& json);
 // (a day, time or program out of range, a command without a text, entries not in sorted order,
 // numbers not 1, 2, ...), remarks that do not follow one another as the console lays them out.
 FileReport CheckTimerList(std::span<const std::uint8_t> file);
+// A ".mon" file must hold a month-date list and a ".wek" file a weekday list: the console refuses a
+// list's own file of the other kind. Says why not; nothing for a file that fits its name, or one
+// that is no timer list at all (CheckTimerList tells that).
+std::optional<std::string> TimerListNameMismatch(const std::filesystem::path& path,
+                                                 std::span<const std::uint8_t> file);
 
 }  // namespace tavir

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
+
+#include "common/drd/drd_write_lock.h"
 
 namespace tavir {
 namespace {
@@ -334,6 +337,7 @@ bool DrdReader::IsConsistentCheckpoint() {
 
 DrdProbe ProbeDrd(const std::filesystem::path& path) {
   DrdProbe probe;
+  probe.beingWritten = IsDrdBeingWritten(path);
   DrdReader reader;
   const DrdOpenResult whole = reader.OpenAs(path, DrdReader::Trust::kWholeFile);
   if (whole == DrdOpenResult::kCannotOpen) return probe;
@@ -357,20 +361,33 @@ DrdProbe ProbeDrd(const std::filesystem::path& path) {
   return probe;
 }
 
-Status RepairDrd(const std::filesystem::path& path) {
-  const DrdProbe probe = ProbeDrd(path);
-  switch (probe.result) {
-    case DrdProbeResult::kOk:
-      return Status::Ok();
-    case DrdProbeResult::kCannotOpen:
-      return Error{"cannot open " + path.string()};
-    case DrdProbeResult::kNotDrd:
-      return Error{"not a recording cut short, cannot repair " + path.string()};
-    case DrdProbeResult::kCutRecording:
-      break;
+namespace {
+
+// Why `probe` cannot be repaired; nothing for a cut recording.
+std::optional<Status> RefuseRepair(const DrdProbe& probe, const std::filesystem::path& path) {
+  if (probe.result == DrdProbeResult::kOk) return Status::Ok();
+  if (probe.result == DrdProbeResult::kCannotOpen) return Error{"cannot open " + path.string()};
+  if (probe.beingWritten) return Error{path.string() + ": " + std::string(kDrdBeingWrittenText)};
+  if (probe.result == DrdProbeResult::kNotDrd) {
+    return Error{"not a recording cut short, cannot repair " + path.string()};
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Status RepairDrd(const std::filesystem::path& path) {
+  if (auto refused = RefuseRepair(ProbeDrd(path), path)) return *refused;
   Descriptor fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) return Error{SystemError("cannot open", path, errno)};
+  if (LockDrdForWriting(fd.get()) == DrdWriteLock::kBusy) {
+    return Error{path.string() + ": " + std::string(kDrdBeingWrittenText)};
+  }
+  // Again under the lock: a writer may have started or finished since the first look. The lock seen
+  // now is this repair's own.
+  DrdProbe probe = ProbeDrd(path);
+  probe.beingWritten = false;
+  if (auto refused = RefuseRepair(probe, path)) return *refused;
 
   // Frame-table entries past the checkpoint point into the tail; a finished file has 0 there.
   if (probe.hasFrameTable) {

@@ -38,6 +38,8 @@ struct DrdProbe {
   std::uint64_t validSize = 0;   // bytes that hold them
   std::uint64_t fileSize = 0;    // the file's size now
   bool hasFrameTable = false;
+  // A writer holds the file: a recording under way, not one cut short (drd_write_lock.h).
+  bool beingWritten = false;
 };
 
 // Reads a recorded-program file: validates its head on Open, then decodes frames one after another
@@ -139,7 +141,8 @@ DrdProbe ProbeDrd(const std::filesystem::path& path);
 
 // Cuts a cut recording back to its last checkpoint (clearing any frame-table entries past it), after
 // which Open gives kOk. Succeeds without change on a file that opens already; fails, changing
-// nothing, on any other file.
+// nothing, on any other file and on a file a writer still holds. Holds the write lock itself while
+// it cuts, so no recorder starts into the file meanwhile.
 Status RepairDrd(const std::filesystem::path& path);
 
 }  // namespace tavir

@@ -1,8 +1,13 @@
 #include "common/drd/drd_writer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+
+#include "common/drd/drd_write_lock.h"
 
 namespace tavir {
 namespace {
@@ -30,8 +35,20 @@ Status DrdWriter::Start(const std::filesystem::path& path, std::uint16_t framePe
   path_ = path;
   error_.clear();
   failed_ = false;
-  std::FILE* raw = std::fopen(path.c_str(), "wb");
-  if (raw == nullptr) return Error{"cannot create " + path.string() + ": " + std::strerror(errno)};
+  // Locked before it is emptied: a file another recorder is still writing is left alone.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return Error{"cannot create " + path.string() + ": " + std::strerror(errno)};
+  if (LockDrdForWriting(fd) == DrdWriteLock::kBusy) {
+    ::close(fd);
+    return Error{"cannot create " + path.string() + ": another recording is being written into it"};
+  }
+  std::FILE* raw = ::ftruncate(fd, 0) == 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (raw == nullptr) {
+    const int err = errno;
+    ::close(fd);
+    return Error{"cannot create " + path.string() + ": " + std::strerror(err)};
+  }
+  // The stream owns the descriptor, and the lock lasts until Finish closes it.
   file_.reset(raw);
   streamBuffer_.resize(kStreamBufferSize);
   std::setvbuf(raw, streamBuffer_.data(), _IOFBF, streamBuffer_.size());

@@ -30,6 +30,9 @@ enum class DrdWriteResult {
 // may lose more, since nothing is synced to the disk. Finish writes exactly the same header fields, so
 // a finished file shows no trace of the checkpoints.
 //
+// From Start to Finish the writer holds the file's write lock (drd_write_lock.h), so that the player
+// and "tavir-file repair" do not take the growing file for one cut short.
+//
 // Not thread-safe: the recorder stops its clock before it calls Finish.
 class DrdWriter {
  public:
@@ -41,7 +44,8 @@ class DrdWriter {
   DrdWriter& operator=(const DrdWriter&) = delete;
 
   // Creates (truncates) the file and writes the empty head, a valid recording of 0 frames.
-  // The error names the path and the system's reason when the file cannot be created.
+  // The error names the path and the system's reason when the file cannot be created; a file that
+  // another writer holds is refused and left as it is.
   Status Start(const std::filesystem::path& path, std::uint16_t framePeriodMs, int universeCount,
                bool newFormat);
 

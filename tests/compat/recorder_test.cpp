@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "common/drd/drd_reader.h"
+#include "common/drd/drd_write_lock.h"
 #include "tests/compat/recorder_test_support.h"
 #include "tests/support/temp_dir.h"
 
@@ -165,6 +166,33 @@ TEST(Recorder, StaysStoppedWhenTheFileCannotBeCreated) {
   EXPECT_EQ(recorder.State(), RecorderState::kStopped);
   EXPECT_FALSE(clock.Running());
   EXPECT_TRUE(notifier.Shown().empty());
+}
+
+// A host's recording under way looks cut short between checkpoints: the lock keeps the console's
+// player and the tools from cutting it, paused or not, until F12 finishes it.
+TEST(Recorder, HoldsItsFileLockedUntilTheRecordingEnds) {
+  RecorderRig rig;
+  rig.source.universe1Active = true;
+  rig.recorder.OnKey(RecorderKey::kF11);
+  // Past the checkpoint at frame 400, enough noise to push part of the tail out of the stream.
+  for (int n = 0; n < 520; ++n) {
+    for (std::size_t c = 0; c < rig.source.levels.size(); ++c)
+      rig.source.levels[c] = static_cast<std::uint8_t>(n * 7 + c * 13);
+    ASSERT_TRUE(rig.clock.Fire());
+  }
+  const auto file = rig.recorder.LastFile();
+  ASSERT_EQ(ProbeDrd(file).result, DrdProbeResult::kCutRecording);
+  EXPECT_TRUE(IsDrdBeingWritten(file));
+  rig.recorder.OnKey(RecorderKey::kF11);
+  ASSERT_EQ(rig.recorder.State(), RecorderState::kPaused);
+  EXPECT_TRUE(IsDrdBeingWritten(file)) << "paused is still under way";
+  EXPECT_FALSE(RepairDrd(file).ok());
+
+  rig.recorder.OnKey(RecorderKey::kF12);
+  EXPECT_FALSE(IsDrdBeingWritten(file));
+  DrdReader reader;
+  ASSERT_EQ(reader.Open(file), DrdOpenResult::kOk);
+  EXPECT_EQ(reader.FrameCount(), 520u);
 }
 
 TEST(RecordingFileName, LocalDateAndTimeWithMilliseconds) {

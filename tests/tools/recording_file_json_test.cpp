@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "common/drd/drd_reader.h"
+#include "tests/common/drd/recording_process.h"
 #include "tests/console/core/recording/recording_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -101,6 +102,25 @@ TEST(RecordingFileTool, DumpCheckAndRepairFromTheCommandLine) {
   EXPECT_EQ(json["levels"][1][0], 399 & 0xFF);
   EXPECT_EQ(RunTool("dump " + cut.string() + " --frame x"), 2);
   EXPECT_EQ(RunTool("repair " + (dir / "missing.drd").string()), 1);
+}
+
+// A recording another program is still writing looks cut short; the tool leaves it to its writer.
+TEST(RecordingFileTool, RepairRefusesARecordingStillBeingWritten) {
+  TempDir dir;
+  const auto path = dir / "live.drd";
+  testing::RecordingProcess writer(path, 450);
+  ASSERT_TRUE(writer.ready());
+  const auto size = std::filesystem::file_size(path);
+  std::string out;
+  EXPECT_EQ(RunTool("repair " + path.string(), &out), 1);
+  EXPECT_NE(out.find("this recording is still being written"), std::string::npos) << out;
+  EXPECT_EQ(std::filesystem::file_size(path), size);
+  EXPECT_EQ(RunTool("check " + path.string(), &out), 1);
+  EXPECT_NE(out.find("this recording is still being written"), std::string::npos) << out;
+
+  writer.Kill();
+  EXPECT_EQ(RunTool("repair " + path.string(), &out), 0);
+  EXPECT_NE(out.find("repaired, 400 frames kept"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -156,8 +156,15 @@ a, b = (json.load(open(p)) for p in sys.argv[1:3])
 if a != b:
     print("FAIL: timer list JSON does not round-trip"); sys.exit(1)
 PY
-"$tool" build "$work/copy.mon" < "$work/timers-dump.json" 2> "$work/err"; expect "weekday JSON into .mon" 0 $?
-cmp -s "$work/Week-01.wek" "$work/copy.mon" || { echo "FAIL: timer list rebuilt differently"; failures=$((failures + 1)); }
+"$tool" build "$work/copy.wek" < "$work/timers-dump.json"; expect "rebuild timer list" 0 $?
+cmp -s "$work/Week-01.wek" "$work/copy.wek" || { echo "FAIL: timer list rebuilt differently"; failures=$((failures + 1)); }
+# The console refuses a weekday list as a month list's file and the reverse; so do build and check.
+"$tool" build "$work/copy.mon" < "$work/timers-dump.json" 2> "$work/err"; expect "weekday JSON into .mon" 1 $?
+[ ! -e "$work/copy.mon" ] || { echo "FAIL: weekday list written into .mon"; failures=$((failures + 1)); }
+grep -q "weekday list in a .mon file" "$work/err" || { echo "FAIL: .mon refusal not explained"; failures=$((failures + 1)); }
+cp "$work/Week-01.wek" "$work/Month-01.mon"
+"$tool" check "$work/Month-01.mon" > "$work/out"; expect "check weekday list in .mon" 1 $?
+grep -q "error: a weekday list in a .mon file" "$work/out" || { echo "FAIL: .mon check not explained"; failures=$((failures + 1)); }
 head -c 45 "$work/Week-01.wek" > "$work/cut.wek"
 "$tool" check "$work/cut.wek" > "$work/out"; expect "check damaged timer list" 1 $?
 grep -q "error:" "$work/out" || { echo "FAIL: damaged timer list not explained"; failures=$((failures + 1)); }

@@ -51,6 +51,49 @@ TEST(TimerListJsonTest, DumpNamesEveryField) {
   EXPECT_EQ(second["fileType"], "*.DRD");
 }
 
+TEST(TimerListJsonTest, CommandZeroShowsAsTheConsoleShowsIt) {
+  TimerList list = Sample();
+  list.entries[0].command = 0;
+  const std::vector<std::uint8_t> bytes = EncodeTimerList(list);
+  Result<json> dumped = TimerListToJson(bytes);
+  ASSERT_TRUE(dumped.ok()) << dumped.error().message;
+  EXPECT_EQ(dumped.value()["entries"][0]["command"], 0) << "the stored code";
+  EXPECT_EQ(dumped.value()["entries"][0]["commandText"], "1-播放");
+  const FileReport report = CheckTimerList(bytes);
+  ASSERT_EQ(report.warnings.size(), 1u);
+  EXPECT_EQ(report.warnings[0], "entry 1: command 0 shows as \"1-播放\" (the console writes 1)");
+}
+
+TEST(TimerListJsonTest, AListMustBeInTheFileOfItsKind) {
+  TimerList weekdays = Sample();
+  weekdays.kind = TimerListKind::kWeekday;
+  for (TimerEntry& entry : weekdays.entries) entry.day = 0;
+  struct Case {
+    const TimerList* list;
+    const char* name;
+    const char* mismatch;  // nothing when it fits
+  };
+  const TimerList months = Sample();
+  const Case cases[] = {
+      {&months, "Month-01.mon", nullptr},
+      {&weekdays, "Week-01.wek", nullptr},
+      {&months, "Week-01.wek", "a month-date list in a .wek file: the console opens it as a weekday list"},
+      {&weekdays, "Month-01.mon", "a weekday list in a .mon file: the console opens it as a month-date list"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<std::string> mismatch = TimerListNameMismatch(c.name, EncodeTimerList(*c.list));
+    if (c.mismatch == nullptr) {
+      EXPECT_FALSE(mismatch) << *mismatch;
+    } else {
+      ASSERT_TRUE(mismatch);
+      EXPECT_EQ(mismatch->rfind(c.mismatch, 0), 0u) << *mismatch;
+    }
+  }
+  EXPECT_FALSE(TimerListNameMismatch("Week-01.wek", std::vector<std::uint8_t>{1, 2, 3}))
+      << "damage is the check's";
+}
+
 TEST(TimerListJsonTest, BuildRoundTripsByteForByteAndFillsLeftOutFields) {
   for (TimerListKind kind : {TimerListKind::kMonthDate, TimerListKind::kWeekday}) {
     TimerList list = Sample();

@@ -65,6 +65,10 @@ bool DmxRecorder::SetNewFormat(bool on) {
   return true;
 }
 
+void DmxRecorder::SetTimedRecordingToNow() {
+  if (!timed_.armed()) timed_ = TimedRecording(NowSecondsOfDay());
+}
+
 void DmxRecorder::SetMusicNumber(int number) {
   musicNumber_ = std::clamp(number, 1, kMusicNumbers);
 }
@@ -121,21 +125,22 @@ void DmxRecorder::Start() {
   periodMs_.store(period);
   frames_.store(0);
   endedByTick_ = false;
-  links_.showList.StartMusic(musicNumber_);
+  recordingMusic_ = musicNumber_;
+  links_.showList.StartMusic(recordingMusic_);
   links_.showList.SetProgramControls(kShowListLocked);
   state_ = State::kRecording;
   links_.clock.Run(RecPlayDirection::kRecording, period);
 }
 
 void DmxRecorder::Pause() {
-  links_.showList.PauseMusic(musicNumber_);
+  links_.showList.PauseMusic(recordingMusic_);
   links_.showList.SetProgramControls(kShowListLocked);
   links_.clock.Pause();
   state_ = State::kPaused;
 }
 
 void DmxRecorder::Resume() {
-  links_.showList.StartMusic(musicNumber_);
+  links_.showList.StartMusic(recordingMusic_);
   links_.showList.SetProgramControls(kShowListLocked);
   state_ = State::kRecording;
   links_.clock.Run(RecPlayDirection::kRecording, periodMs_.load());
@@ -150,7 +155,7 @@ void DmxRecorder::StopButton() {
 void DmxRecorder::Finish(const Status& written) {
   links_.clock.SetDirection(RecPlayDirection::kPlaying);
   if (!written.ok()) links_.port.Message(kWriteFailed + path_.string() + "\n" + written.message(), "");
-  links_.showList.StopMusic(musicNumber_);
+  links_.showList.StopMusic(recordingMusic_);
   links_.showList.SetProgramControls(kShowListFree);
   links_.showList.SetProgramState(ShowListRequests::ProgramState::Stopped);
   timed_.Disarm();

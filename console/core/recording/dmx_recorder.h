@@ -69,6 +69,8 @@ class DmxRecorder {
   const std::filesystem::path& filePath() const { return path_; }
 
   TimedRecording& timed() { return timed_; }
+  // The dialog opens: both timed-recording times become the time of day now, unless armed.
+  void SetTimedRecordingToNow();
   // "启动-->定时" switched on: armed now, or refused with a message.
   bool ArmTimedRecording() { return timed_.Arm(NowSecondsOfDay(), links_.port); }
   // The 50 ms display timer: completes a recording the clock ended (capacity reached, failed
@@ -100,6 +102,8 @@ class DmxRecorder {
   int universeCount_ = 1;
   bool newFormat_ = false;
   int musicNumber_ = 1;
+  // The music box as it was when the recording started: pause, resume and stop act on that row.
+  int recordingMusic_ = 1;
   State state_ = State::kIdle;
   bool recordedOnce_ = false;
   std::filesystem::path path_;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "common/drd/drd_write_lock.h"
 #include "console/core/base/setting_keys.h"
 
 namespace tavir {
@@ -24,6 +25,7 @@ constexpr const char* kOldFormatNotice = "旧drd格式，不支持SD卡脱机快
 constexpr const char* kRepairQuestion =
     "这个录制文件没有正常结束（录制中断了）。可以恢复到最后保存的 %u 帧，要恢复吗？";
 constexpr const char* kRepairFailed = "无法恢复录制文件：";
+constexpr const char* kStillBeingWritten = "这个录制文件还在录制中，不能恢复！请先停止录制。";
 constexpr const char* kFileFilter = "录制的程序(*.drd)|*.drd||";
 constexpr const char* kCaption = "TAVIR";
 
@@ -65,17 +67,28 @@ void RecordedPlayer::OpenButton() {
   }
 }
 
-bool RecordedPlayer::OfferRepair(const std::filesystem::path& path) {
+RecordedPlayer::Repair RecordedPlayer::OfferRepair(const std::filesystem::path& path) {
   const DrdProbe probe = ProbeDrd(path);
-  if (probe.result != DrdProbeResult::kCutRecording) return false;
+  // A recording under way looks cut short between the writer's checkpoints; cutting it would leave
+  // the writer writing past a hole.
+  if (probe.beingWritten) {
+    links_.port.Message(kStillBeingWritten, kCaption);
+    return Repair::kBeingWritten;
+  }
+  if (probe.result != DrdProbeResult::kCutRecording) return Repair::kNotRepaired;
   char question[256];
   std::snprintf(question, sizeof question, kRepairQuestion, static_cast<unsigned>(probe.frameCount));
-  if (!links_.port.Ask(question, kCaption)) return false;
+  if (!links_.port.Ask(question, kCaption)) return Repair::kNotRepaired;
   if (const Status repaired = RepairDrd(path); !repaired.ok()) {
+    // A writer may have taken the file while the question was open.
+    if (IsDrdBeingWritten(path)) {
+      links_.port.Message(kStillBeingWritten, kCaption);
+      return Repair::kBeingWritten;
+    }
     links_.port.Message(kRepairFailed + path.string() + "\n" + repaired.message(), kCaption);
-    return false;
+    return Repair::kNotRepaired;
   }
-  return true;
+  return Repair::kRepaired;
 }
 
 bool RecordedPlayer::OpenFile(const std::filesystem::path& path, const char* failureText) {
@@ -86,13 +99,15 @@ bool RecordedPlayer::OpenFile(const std::filesystem::path& path, const char* fai
     auto lock = links_.clock.TickLock();
     result = path.empty() ? DrdOpenResult::kCannotOpen : reader_.Open(path);
   }
-  if (result == DrdOpenResult::kNotDrd && OfferRepair(path)) {
+  const Repair repair = result == DrdOpenResult::kNotDrd ? OfferRepair(path) : Repair::kNotRepaired;
+  if (repair == Repair::kRepaired) {
     auto lock = links_.clock.TickLock();
     result = reader_.Open(path);
   }
   if (result != DrdOpenResult::kOk) {
     open_ = false;
-    links_.port.Message(failureText, "");
+    // The operator has been told why already: the file is not damaged, only unfinished.
+    if (repair != Repair::kBeingWritten) links_.port.Message(failureText, "");
     return false;
   }
   open_ = true;

@@ -101,7 +101,9 @@ class RecordedPlayer {
 
  private:
   bool OpenFile(const std::filesystem::path& path, const char* failureText);
-  bool OfferRepair(const std::filesystem::path& path);
+  enum class Repair { kRepaired, kNotRepaired, kBeingWritten };
+  // Offers to recover a recording cut short; refuses, with a word, one that a writer still holds.
+  Repair OfferRepair(const std::filesystem::path& path);
   void StopPlayback(bool tellShowList);
   bool RefuseWithoutFile();
   // Puts frame `target` (a frame number, or a time) on the output; tick lock held by the caller.

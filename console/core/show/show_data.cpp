@@ -26,4 +26,14 @@ SceneList& ShowData::showListSlot(std::size_t slot) {
   return *list;
 }
 
+bool ShowData::showListSlotAllocated(std::size_t slot) const {
+  std::lock_guard lock(slotsMutex_);
+  return slots_.at(slot) != nullptr;
+}
+
+void ShowData::ClearShowListSlot(std::size_t slot) {
+  std::lock_guard lock(slotsMutex_);
+  if (const std::unique_ptr<SceneList>& list = slots_.at(slot)) list->stepCount = 0;
+}
+
 }  // namespace tavir

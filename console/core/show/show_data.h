@@ -45,6 +45,10 @@ struct ShowData {
   // Show-list slot `slot` (0-based), zero-filled on first use. Callable from any thread; the
   // reference stays valid for the life of the ShowData.
   SceneList& showListSlot(std::size_t slot);
+  // Whether slot `slot` has been asked for yet, which is what it costs.
+  bool showListSlotAllocated(std::size_t slot) const;
+  // Empties slot `slot`; a slot never asked for is empty already and stays unallocated.
+  void ClearShowListSlot(std::size_t slot);
 
   // The list the playback engine plays: the edited list or one of the show-list slots.
   std::atomic<const SceneList*> playingList{nullptr};
@@ -66,7 +70,7 @@ struct ShowData {
   std::unique_ptr<UniverseBank> outputs_;
   std::unique_ptr<UniverseBank> inputs_;
   std::unique_ptr<SceneList> edited_;
-  std::mutex slotsMutex_;
+  mutable std::mutex slotsMutex_;
   std::array<std::unique_ptr<SceneList>, kShowListSlots> slots_;
 };
 

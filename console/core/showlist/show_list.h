@@ -91,6 +91,10 @@ struct ClockTime {
 // (the engine's program end and Stop, the recorder's clock) decide at once what depends on the
 // engine's state, change `playingList` and the program number themselves where playback needs it
 // at once, and hand everything else to the show list's thread through the dispatcher.
+//
+// Defined in four files: show_list.cpp (start, modes, keys, display timer), show_list_rows.cpp (rows
+// and list files), show_list_playback.cpp (programs and the engine's calls), show_list_music.cpp
+// (songs and the music requests).
 class ShowList : public PlaybackPeers, public ShowListRequests, private SongPlayerListener {
  public:
   // Runs `work` on the show list's thread: at once when called there, else queued.

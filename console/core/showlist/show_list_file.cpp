@@ -35,8 +35,8 @@ Result<ShowListTexts> DecodeShowList(std::span<const std::uint8_t> bytes) {
 }
 
 bool IsPlainProgramName(std::string_view name) {
-  if (name.empty() || name == ".") return false;
-  return name.find_first_of("/\\:") == std::string_view::npos && name.find("..") == std::string_view::npos;
+  // Without a separator ".." climbs nowhere: "Intro..v2" is a name like any other.
+  return !name.empty() && name.find_first_of("/\\:") == std::string_view::npos;
 }
 
 std::string TitleOfFile(std::string_view path) {

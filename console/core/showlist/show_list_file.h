@@ -42,8 +42,8 @@ std::vector<std::uint8_t> EncodeShowList(const ShowListTexts& rows);
 Result<ShowListTexts> DecodeShowList(std::span<const std::uint8_t> bytes);
 
 // A program name read from a list is a name, not a path: one with a folder separator (either kind),
-// a "..", a drive colon or nothing in it is never looked up, so a list reaches no file outside the
-// programs folder.
+// a drive colon or nothing in it is never looked up, so a list reaches no file outside the programs
+// folder. Dots are part of a name ("Intro..v2"); without a separator they lead nowhere.
 bool IsPlainProgramName(std::string_view name);
 
 // "D:/Music/Song 1.mp3" -> "Song 1": the file's name without its folder and without its last four

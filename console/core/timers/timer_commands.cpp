@@ -9,7 +9,12 @@ std::optional<std::size_t> TimerCommandIndex(std::uint8_t code) {
   return std::nullopt;
 }
 
+std::uint8_t TimerCommandShown(std::uint8_t code) {
+  return code == 0 ? kDefaultTimerCommand : code;
+}
+
 std::string TimerCommandText(std::uint8_t code) {
+  code = TimerCommandShown(code);
   if (const auto index = TimerCommandIndex(code)) return std::string(kTimerCommands[*index].text);
   return std::to_string(code);
 }

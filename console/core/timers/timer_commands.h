@@ -30,6 +30,10 @@ inline constexpr std::array<TimerCommand, 11> kTimerCommands{{
 
 inline constexpr std::uint8_t kDefaultTimerCommand = 1;
 
+// The code a file's command stands for in the list: code 0 has always been shown, and so saved, as
+// "1-播放"; every other code is itself.
+std::uint8_t TimerCommandShown(std::uint8_t code);
+
 // The command's text in the list. A code the box knows but the console has no text for (11..254,
 // written by another program) shows as its number and is kept as it is.
 std::string TimerCommandText(std::uint8_t code);

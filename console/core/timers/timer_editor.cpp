@@ -26,6 +26,10 @@ constexpr const char* kOpenTitle = "打开定时列表文件";
 constexpr const char* kMonthFilter = "日期定时文件(*.mon)|*.mon||";
 constexpr const char* kWeekFilter = "星期定时文件(*.wek)|*.wek||";
 
+int LastList(TimerListKind kind) {
+  return kind == TimerListKind::kMonthDate ? kMonthLists : kWeekdayLists;
+}
+
 std::string ThreeDigits(int value) {
   char text[8];
   std::snprintf(text, sizeof text, "%03d", value);
@@ -209,8 +213,7 @@ bool TimerEditor::OfferSave() {
 }
 
 void TimerEditor::SwitchList(int listNumber) {
-  const int last = mode_ == TimerListKind::kMonthDate ? kMonthLists : kWeekdayLists;
-  if (listNumber < 0 || listNumber > last) return;
+  if (listNumber < 0 || listNumber > LastList(mode_)) return;
   if (!OfferSave()) return;
   listNumber_ = listNumber;
   LoadStandardFile();
@@ -242,12 +245,14 @@ std::optional<TimerList> TimerEditor::ReadListFile(const std::filesystem::path& 
 }
 
 void TimerEditor::ShowList(TimerList list) {
+  if (list.kind != mode_ && listNumber_ > LastList(list.kind)) {
+    // No such list of the file's kind (a month 9 among the weekdays): the temporary list, which both
+    // kinds have, rather than a "Week-09.wek" that no box reads.
+    listNumber_ = kTemporaryTimerList;
+  }
   mode_ = list.kind;
   entries_ = std::move(list.entries);
-  // Code 0 has always been shown, and so saved, as "1-播放".
-  for (TimerEntry& entry : entries_) {
-    if (entry.command == 0) entry.command = kDefaultTimerCommand;
-  }
+  for (TimerEntry& entry : entries_) entry.command = TimerCommandShown(entry.command);
   selected_.reset();
   modified_ = false;
 }

@@ -38,6 +38,8 @@ QTime TimeOfDay(int seconds) {
 RecorderDialog::RecorderDialog(DmxRecorder& recorder, QWidget* parent)
     : QDialog(parent), recorder_(recorder) {
   setWindowTitle(QStringLiteral("录制 灯光程序"));
+  // The pickers open at the time the window first opens, not the time the console started.
+  recorder_.SetTimedRecordingToNow();
   auto* layout = new QVBoxLayout(this);
   auto* note = new QLabel(QtText(kWaysNote));
   note->setWordWrap(true);

@@ -130,6 +130,39 @@ TEST_F(DmxRecorderTest, AsksTheShowListForTheMusicOfItsRow) {
   EXPECT_EQ(rig.showList.Take(), (std::vector<std::string>{"stop 7", "controls play|box", "state 0"}));
 }
 
+TEST_F(DmxRecorderTest, PauseResumeAndStopActOnTheRowChosenAtStart) {
+  recorder.SetMusicNumber(3);
+  recorder.StartButton();
+  recorder.SetMusicNumber(5);
+  recorder.StartButton();
+  recorder.SetMusicNumber(6);
+  recorder.StartButton();
+  recorder.SetMusicNumber(8);
+  recorder.StopButton();
+  EXPECT_EQ(rig.showList.Take(),
+            (std::vector<std::string>{"start 3", "controls ", "pause 3", "controls ", "start 3", "controls ",
+                                      "stop 3", "controls play|box", "state 0"}));
+  recorder.StartButton();
+  EXPECT_EQ(rig.showList.Take().front(), "start 8") << "the next recording reads the box again";
+}
+
+TEST_F(DmxRecorderTest, TimedRecordingTimesAreTheTimeTheDialogOpens) {
+  const int started = recorder.NowSecondsOfDay();
+  EXPECT_EQ(recorder.timed().startTime(), started);
+  rig.wallTime += 2 * 3600 + 61;
+  recorder.SetTimedRecordingToNow();
+  EXPECT_EQ(recorder.timed().startTime(), started + 2 * 3600 + 61);
+  EXPECT_EQ(recorder.timed().stopTime(), started + 2 * 3600 + 61);
+
+  // Armed times stay as the operator set them.
+  recorder.timed().SetStartTime(recorder.NowSecondsOfDay() + 10);
+  recorder.timed().SetStopTime(recorder.NowSecondsOfDay() + 20);
+  ASSERT_TRUE(recorder.ArmTimedRecording());
+  rig.wallTime += 5;
+  recorder.SetTimedRecordingToNow();
+  EXPECT_EQ(recorder.timed().startTime(), started + 2 * 3600 + 61 + 10);
+}
+
 TEST_F(DmxRecorderTest, SettingsThatShapeTheFileAreRefusedWhileRecording) {
   recorder.StartButton();
   EXPECT_FALSE(recorder.SetUniverseCount(4));

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "common/drd/drd_writer.h"
+#include "console/core/output/scale_level.h"
+#include "tests/common/drd/recording_process.h"
 #include "tests/console/core/recording/recording_files.h"
 #include "tests/console/core/recording/recording_rig.h"
 
@@ -14,6 +16,7 @@ namespace {
 
 using testing::FrameLevels;
 using testing::kPeriod;
+using testing::RecordingProcess;
 using testing::RecordingRig;
 using testing::WriteCutRecording;
 using testing::WriteRecording;
@@ -107,6 +110,28 @@ TEST_F(RecordedPlayerTest, PlaysEveryFrameIntoTheOutputAndToTheBox) {
   rig.timer.Advance(kPeriod * 3);
   EXPECT_EQ(SentFrames(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(rig.device.FramesOf(1).size(), 6u) << "universe 1 goes to the box after every frame";
+}
+
+// Played frames leave through the output pump like every other level: blackout keeps the box dark
+// and the master scales them; the output universes hold the recorded levels all the same.
+TEST_F(RecordedPlayerTest, PlayedFramesGoToTheBoxThroughBlackoutAndMaster) {
+  OpenRecording(6);
+  rig.pump.ToggleBlackout();
+  rig.device.ClearRecords();
+  player.PlayButton();
+  rig.timer.Advance(kPeriod * 2);
+  EXPECT_EQ(SentFrames(), (std::vector<int>{0, 0})) << "blacked out";
+  EXPECT_EQ(rig.device.FramesOf(1).back().levels[200], 0);
+  EXPECT_EQ(rig.Output(0)[0], 2);
+
+  rig.pump.ToggleBlackout();
+  rig.show->masterLevel = 128;
+  rig.pump.SetMasterEnabled(true);
+  rig.device.ClearRecords();
+  rig.timer.Advance(kPeriod);
+  EXPECT_EQ(SentFrames(), (std::vector<int>{ScaleLevel(128, 3)}));
+  EXPECT_EQ(rig.device.FramesOf(1).back().levels[200], ScaleLevel(128, 2));
+  EXPECT_EQ(rig.Output(0)[0], 3) << "the output universes keep the recorded levels";
 }
 
 TEST_F(RecordedPlayerTest, AOneUniverseFileLeavesUniverseOneAsItWasButStillSendsIt) {
@@ -300,6 +325,56 @@ TEST_F(RecordedPlayerTest, ACutRecordingIsRecoveredWhenTheOperatorAgrees) {
   player.Jump("399");
   EXPECT_EQ(rig.Output(0)[0], 400 & 0xFF);
   EXPECT_EQ(rig.Output(1)[0], 399 & 0xFF);
+}
+
+constexpr const char* kStillBeingWritten = "这个录制文件还在录制中，不能恢复！请先停止录制。";
+
+// Between the recorder's checkpoints its file looks cut short; cutting it under the recorder would
+// leave the recorder writing past a hole.
+TEST_F(RecordedPlayerTest, TheConsolesOwnRecordingUnderWayIsNotOfferedForRecovery) {
+  ASSERT_TRUE(rig.recorder.SetUniverseCount(4));
+  rig.recorder.StartButton();
+  for (int n = 0; n < 450; ++n) {
+    // Noise on every channel fills the writer's buffer, so frames past the checkpoint reach the file.
+    for (int u = 0; u < 4; ++u) {
+      for (std::size_t c = 0; c < kChannelsPerUniverse; ++c)
+        rig.Output(u)[c] = static_cast<std::uint8_t>(n * 7 + c * 13 + u);
+    }
+    rig.timer.Advance(kPeriod);
+  }
+  const auto path = rig.recorder.filePath();
+  ASSERT_EQ(ProbeDrd(path).result, DrdProbeResult::kCutRecording);
+  const auto size = std::filesystem::file_size(path);
+  Open(path);
+  EXPECT_FALSE(player.isOpen());
+  EXPECT_TRUE(rig.port.Questions().empty());
+  EXPECT_EQ(rig.port.Messages(), (std::vector<std::string>{kStillBeingWritten}));
+  EXPECT_EQ(rig.port.LastMessage().caption, "TAVIR");
+  EXPECT_EQ(std::filesystem::file_size(path), size);
+
+  rig.recorder.StopButton();
+  rig.port.Clear();
+  Open(path);
+  EXPECT_TRUE(player.isOpen()) << "the finished recording opens";
+  EXPECT_EQ(player.info().totalMs, 450u * kPeriod);
+}
+
+TEST_F(RecordedPlayerTest, ARecordingAnotherProgramIsWritingIsRecoveredOnlyAfterItEnds) {
+  const auto path = rig.Chases("host.drd");
+  RecordingProcess host(path, 450);
+  ASSERT_TRUE(host.ready());
+  Open(path);
+  EXPECT_FALSE(player.isOpen());
+  EXPECT_TRUE(rig.port.Questions().empty());
+  EXPECT_EQ(rig.port.Messages(), (std::vector<std::string>{kStillBeingWritten}));
+
+  host.Kill();
+  rig.port.Clear();
+  rig.port.QueueAsk(true);
+  Open(path);
+  EXPECT_EQ(rig.port.Questions().size(), 1u);
+  ASSERT_TRUE(player.isOpen());
+  EXPECT_EQ(player.info().totalMs, 400u * kPeriod);
 }
 
 }  // namespace

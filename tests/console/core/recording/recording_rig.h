@@ -98,6 +98,7 @@ struct RecordingRig {
   RecordingRig() {
     for (auto& universe : show->outputUniverses()) universe.fill(0);
     for (auto& universe : show->inputUniverses()) universe.fill(0);
+    show->masterLevel = 255;
     status.knownModel = true;
     std::filesystem::create_directories(folder / kChasesFolder);
   }

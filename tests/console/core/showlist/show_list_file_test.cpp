@@ -65,9 +65,10 @@ TEST(ShowListFileTest, AStringLongerThanTheFileIsDamagedWithoutAllocating) {
 }
 
 TEST(ShowListFileTest, ProgramNamesWithPathsAreNotNames) {
-  EXPECT_TRUE(IsPlainProgramName("Chase 1"));
-  EXPECT_TRUE(IsPlainProgramName("开场.v2"));
-  for (const char* name : {"", ".", "..", "../Setting", "a/b", "a\\b", "C:evil", "x..y", "/etc/passwd"})
+  // Dots without a separator stay inside the programs folder ("...shw" is a file there).
+  for (const char* name : {"Chase 1", "开场.v2", "Intro..v2", "x..y", "..", "."})
+    EXPECT_TRUE(IsPlainProgramName(name)) << name;
+  for (const char* name : {"", "../Setting", "..\\Setting", "a/b", "a\\b", "C:evil", "/etc/passwd"})
     EXPECT_FALSE(IsPlainProgramName(name)) << name;
 }
 

@@ -149,7 +149,7 @@ TEST_F(ShowListTest, AProgramChosenOutsideTheProgramsFolderReloadsEmpty) {
   EXPECT_EQ(rig.settings.ReadString("SETUP", "PRGLIST_PATH", ""), (rig.Chases() / "show.sml").string());
 }
 
-TEST_F(ShowListTest, ProgramNamesWithSeparatorsOrDotDotAreNotLookedUp) {
+TEST_F(ShowListTest, ProgramNamesWithSeparatorsAreNotLookedUp) {
   // Files that a hostile list could reach by name if names were paths.
   rig.WriteProgram(rig.folder / "Secret.shw", 99);
   std::filesystem::create_directories(rig.Chases() / "sub");
@@ -297,13 +297,80 @@ TEST_F(ShowListTest, RowEditingAsksAndClears) {
   EXPECT_EQ(rig.show->showListSlot(4).stepCount, 0);
 }
 
-TEST_F(ShowListTest, AFileThatIsNoProgramLeavesTheSlotEmpty) {
-  rig.AddProgram(1);
+TEST_F(ShowListTest, ProgramsWithDotsInTheNameOrACapitalExtensionAreFoundAgainOnReload) {
+  const char* files[] = {"Intro..v2.shw", "Show.SHW", "Mixed.sHw"};
+  for (int row = 1; row <= 3; ++row) {
+    list.SelectRow(row);
+    rig.port.QueueOpenFile(rig.WriteProgram(rig.Chases() / files[row - 1], static_cast<std::uint8_t>(row)));
+    list.AddProgramCommand();
+  }
+  list.SaveListCommand();
+  ShowListRig again;
+  for (const char* file : files) std::filesystem::copy_file(rig.Chases() / file, again.Chases() / file);
+  ASSERT_TRUE(again.list.LoadList(rig.Chases() / "ShowList.sml"));
+  const char* names[] = {"Intro..v2", "Show", "Mixed"};
+  for (int row = 1; row <= 3; ++row) {
+    SCOPED_TRACE(files[row - 1]);
+    EXPECT_TRUE(again.list.hasProgram(row));
+    EXPECT_EQ(again.list.rowTexts(row).programName, names[row - 1]);
+    EXPECT_EQ(again.show->showListSlot(static_cast<std::size_t>(row - 1)).steps[0].levels[0][0], row);
+  }
+  EXPECT_TRUE(again.port.Messages().empty());
+}
+
+TEST_F(ShowListTest, AProgramTheSlotLoaderRefusesSaysWhyInsteadOfPlayingNothing) {
+  rig.show->maxStep = 1000;
   testing::WriteText(rig.Chases() / "junk.shw", "junk");
-  rig.port.QueueOpenFile(rig.Chases() / "junk.shw");
-  list.AddProgramCommand();
-  EXPECT_EQ(list.rowTexts(1).programName, "junk");
-  EXPECT_EQ(rig.show->showListSlot(0).stepCount, 0);
+  std::vector<SceneStep> steps(1001);
+  for (std::size_t i = 0; i < steps.size(); ++i) steps[i].stepNumber = static_cast<std::uint16_t>(i + 1);
+  ASSERT_TRUE(WriteFileAtomically(rig.Chases() / "long.shw", EncodeProgram(steps, 2)).ok());
+  struct Case {
+    const char* file;
+    std::string reason;
+  };
+  const Case cases[] = {{"junk.shw", "不是场景序列程序，或文件已损坏！"},
+                        {"long.shw", "程序的场景数超过最大步数 1000，不能加入列表！"}};
+  rig.AddProgram(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto path = rig.Chases() / c.file;
+    rig.port.Clear();
+    list.SelectRow(1);
+    rig.port.QueueOpenFile(path);
+    list.AddProgramCommand();
+    EXPECT_EQ(rig.port.Messages(), (std::vector<std::string>{path.string() + "\n" + c.reason}));
+    EXPECT_EQ(list.rowTexts(1).programName, "P1") << "the row keeps its program";
+    EXPECT_EQ(rig.show->showListSlot(0).stepCount, 1);
+  }
+
+  // A list naming them: the rows come up empty, and the operator is told which and why.
+  ShowListTexts texts;
+  texts[1].programName = "junk";
+  texts[3].programName = "long";
+  ASSERT_TRUE(WriteFileAtomically(rig.Chases() / "refused.sml", EncodeShowList(texts)).ok());
+  rig.port.Clear();
+  ASSERT_TRUE(list.LoadList(rig.Chases() / "refused.sml"));
+  EXPECT_EQ(rig.port.Messages(),
+            (std::vector<std::string>{"第 2 个程序 " + (rig.Chases() / "junk.shw").string() + "\n" +
+                                      cases[0].reason + "\n第 4 个程序 " +
+                                      (rig.Chases() / "long.shw").string() + "\n" + cases[1].reason + "\n"}));
+  for (int row : {2, 4}) {
+    EXPECT_FALSE(list.hasProgram(row)) << row;
+    EXPECT_EQ(list.rowTexts(row).programName, "") << row;
+  }
+}
+
+TEST_F(ShowListTest, OpeningAListAllocatesOnlyTheSlotsOfItsPrograms) {
+  rig.AddProgram(3);
+  list.SaveListCommand();
+  ShowListRig again;
+  std::filesystem::copy_file(rig.Chases() / "P3.shw", again.Chases() / "P3.shw");
+  ASSERT_TRUE(again.list.LoadList(rig.Chases() / "ShowList.sml"));
+  again.port.QueueAsk(true);
+  again.list.ClearListCommand();
+  for (std::size_t slot = 0; slot < kShowListSlots; ++slot)
+    EXPECT_EQ(again.show->showListSlotAllocated(slot), slot == 2) << "slot " << slot;
+  EXPECT_EQ(again.show->showListSlot(2).stepCount, 0) << "clearing empties the program's slot";
 }
 
 // --- programs

@@ -387,6 +387,41 @@ TEST_F(TimerEditorTest, ImportTakesTheFilesKindAndKeepsUnknownCommands) {
   EXPECT_EQ(copy.value().entries[0].remark, "新");
 }
 
+// The imported list keeps the list it was imported into when that list exists for the file's kind;
+// otherwise it goes to the temporary list, which both kinds have.
+TEST_F(TimerEditorTest, ImportingTheOtherKindKeepsOnlyAListNumberThatKindHas) {
+  std::filesystem::create_directories(folder.path() / "Timer");
+  WriteList("days.wek", TimerList{TimerListKind::kWeekday, {At(8)}});
+  WriteList("dates.mon", TimerList{TimerListKind::kMonthDate, {At(9)}});
+  struct Case {
+    TimerListKind mode;
+    int list;
+    const char* file;
+    int expectedList;
+    const char* savedAs;
+  };
+  const Case cases[] = {
+      {TimerListKind::kMonthDate, 9, "days.wek", kTemporaryTimerList, "Week-00.wek"},
+      {TimerListKind::kMonthDate, 3, "days.wek", 3, "Week-03.wek"},
+      {TimerListKind::kWeekday, 7, "dates.mon", 7, "Month-07.mon"},
+      {TimerListKind::kWeekday, kTemporaryTimerList, "dates.mon", kTemporaryTimerList, "Month-00.mon"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " into list " + std::to_string(c.list));
+    editor.Start();
+    editor.SwitchMode(c.mode);
+    editor.SwitchList(c.list);
+    port.QueueOpenFile(TimerPath(c.file));
+    editor.Import();
+    EXPECT_EQ(editor.listNumber(), c.expectedList);
+    AddAt(10, 0, 0);
+    editor.Save();
+    EXPECT_TRUE(std::filesystem::exists(TimerPath(c.savedAs)));
+    std::filesystem::remove(TimerPath(c.savedAs));
+  }
+  EXPECT_FALSE(std::filesystem::exists(TimerPath("Week-09.wek")));
+}
+
 TEST_F(TimerEditorTest, SaveAsAppendsTheExtensionUnlessItIsExactlyTheModes) {
   editor.Start();
   editor.SwitchMode(TimerListKind::kMonthDate);

@@ -197,6 +197,9 @@ TEST(TimerListFileTest, CommandTextsInTheBoxOrderAndNumbersForUnknownCodes) {
   EXPECT_EQ(TimerCommandText(8), "8-循环随机播放");
   EXPECT_EQ(TimerCommandText(10), "10-黑场");
   EXPECT_EQ(TimerCommandText(255), "255-重启");
+  EXPECT_EQ(TimerCommandText(0), "1-播放") << "code 0 shows as the console has always shown it";
+  EXPECT_EQ(TimerCommandShown(0), 1);
+  EXPECT_EQ(TimerCommandShown(37), 37);
   EXPECT_EQ(TimerCommandText(11), "11");
   EXPECT_EQ(TimerCommandText(254), "254");
   EXPECT_EQ(TimerCommandIndex(255), 10u);
