@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/core/spreadsheet/date_time_format.h"
+
+namespace tavir {
+
+// A number as a spreadsheet program displays it through a number format code: "General", fixed
+// decimals rounded half away from zero ("0.00"), thousands separators ("#,##0"), scaling by 1000
+// ("0,"), percent ("0%"), exponents ("0.00E+00"), dates and times ("yyyy-mm-dd", "h:mm:ss",
+// "[h]:mm"), literal text, and sections for positive;negative;zero. Conditions and fractions are
+// not followed: a fraction format shows the number as General. Codes longer than any program
+// allows are General too.
+std::string FormatNumber(double value, std::string_view code, DateSystem dates = DateSystem::k1900);
+
+}  // namespace tavir
