@@ -1,6 +1,7 @@
 #include "console/core/spreadsheet/cell_number_formats.h"
 
 #include "console/core/spreadsheet/builtin_number_formats.h"
+#include "console/core/spreadsheet/cell_text.h"
 #include "console/core/spreadsheet/number_format.h"
 
 namespace tavir {
@@ -23,6 +24,11 @@ std::string_view CellNumberFormats::CodeOfStyle(std::size_t style) const {
 
 std::string CellNumberFormats::Display(double value, std::size_t style) const {
   return FormatNumber(value, CodeOfStyle(style), dates_);
+}
+
+std::string CellNumberFormats::DisplayStored(std::string_view stored, std::size_t style) const {
+  const std::optional<double> value = ParseStoredNumber(stored);
+  return value ? Display(*value, style) : std::string(stored);
 }
 
 }  // namespace tavir

@@ -30,6 +30,8 @@ class CellNumberFormats {
   std::string_view CodeOfStyle(std::size_t style) const;
   // `value` as displayed in a cell of style `style`.
   std::string Display(double value, std::size_t style) const;
+  // The same for a number stored as text in a workbook; text that is no number stays as it is.
+  std::string DisplayStored(std::string_view stored, std::size_t style) const;
 
  private:
   DateSystem dates_ = DateSystem::k1900;

@@ -25,4 +25,9 @@ void SheetTexts::Put(int row, int col, std::string text) {
   cells[col - 1] = std::move(text);
 }
 
+void SheetTexts::MarkUnreadable(int row, int col) {
+  if (row < 1 || row > limits_.maxRows || col < 1 || col > limits_.maxColumns) return;
+  unreadable_.push_back(CellReference{row, col});
+}
+
 }  // namespace tavir

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "console/core/spreadsheet/cell_reference.h"
+
 namespace tavir {
 
 // How much of a worksheet a reader keeps: rows and columns of the used range beyond these are
@@ -29,11 +31,17 @@ class SheetTexts {
   // Ignored outside the limits, so a reader never stores more than they allow.
   void Put(int row, int col, std::string text);
 
+  // Cells that hold something whose value the workbook does not give (a formula never computed,
+  // a result that is missing): shown empty. Marks outside the limits are ignored.
+  void MarkUnreadable(int row, int col);
+  const std::vector<CellReference>& unreadableCells() const { return unreadable_; }
+
  private:
   SheetLimits limits_;
   int usedRows_ = 0;
   int usedColumns_ = 0;
   std::vector<std::vector<std::string>> rows_;
+  std::vector<CellReference> unreadable_;
 };
 
 }  // namespace tavir

@@ -38,6 +38,14 @@ int ParsePositive(std::string_view text, int max) {
   return value;
 }
 
+// A cell's style: its "s", 0 (the default style) when it has none or a damaged one.
+std::size_t StyleIndex(const pugi::xml_node& cell) {
+  const std::string_view text = AttributeNamed(cell, "s").value();
+  std::size_t style = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), style);
+  return error == std::errc() && end == text.data() + text.size() ? style : 0;
+}
+
 }  // namespace
 
 Status XlsxSheetStream::Feed(std::string_view piece) {
@@ -203,15 +211,23 @@ Status XlsxSheetStream::ParseRows(std::string_view rows) {
       const int sheetColumn = column - left_ + 1;
       if (sheetRow > limits.maxRows || sheetColumn > limits.maxColumns) continue;
       const std::string_view type = AttributeNamed(cell, "t").value();
-      sheet_.Put(sheetRow, sheetColumn,
-                 type == "inlineStr" ? RichText(FirstChildNamed(cell, "is"))
-                                     : CellText(type, FirstChildNamed(cell, "v").child_value()));
+      if (type == "inlineStr") {
+        sheet_.Put(sheetRow, sheetColumn, RichText(FirstChildNamed(cell, "is")));
+        continue;
+      }
+      const pugi::xml_node value = FirstChildNamed(cell, "v");
+      if (FirstChildNamed(cell, "f") && (!value || (rules_ != nullptr && rules_->formulaResultsStale))) {
+        sheet_.MarkUnreadable(sheetRow, sheetColumn);
+        continue;
+      }
+      sheet_.Put(sheetRow, sheetColumn, CellText(type, value.child_value(), StyleIndex(cell)));
     }
   }
   return Status::Ok();
 }
 
-std::string XlsxSheetStream::CellText(std::string_view type, std::string_view value) const {
+std::string XlsxSheetStream::CellText(std::string_view type, std::string_view value,
+                                      std::size_t style) const {
   if (type == "s") {
     std::size_t index = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), index);
@@ -222,7 +238,7 @@ std::string XlsxSheetStream::CellText(std::string_view type, std::string_view va
   if (type == "b") return value == "1" ? "TRUE" : "FALSE";
   if (type == "str" || type == "e" || type == "d") return std::string(value);
   if (value.empty()) return {};
-  return GeneralNumberText(value);
+  return rules_ != nullptr ? rules_->formats.DisplayStored(value, style) : GeneralNumberText(value);
 }
 
 }  // namespace tavir

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "console/core/spreadsheet/cell_number_formats.h"
 #include "console/core/spreadsheet/sheet_texts.h"
 
 namespace tavir {
@@ -16,8 +17,17 @@ namespace tavir {
 // without one it runs from A1 to the last cell present.
 class XlsxSheetStream {
  public:
-  XlsxSheetStream(const std::vector<std::string>& sharedStrings, SheetTexts& sheet)
-      : sharedStrings_(sharedStrings), sheet_(sheet) {}
+  // How the workbook's numbers and formulas read, beyond its strings.
+  struct ValueRules {
+    CellNumberFormats formats;
+    // The workbook asks for every formula to be computed when it is opened, as scripts write it
+    // with 0 in place of each result: the stored results are no values.
+    bool formulaResultsStale = false;
+  };
+
+  XlsxSheetStream(const std::vector<std::string>& sharedStrings, SheetTexts& sheet,
+                  const ValueRules* rules = nullptr)
+      : sharedStrings_(sharedStrings), sheet_(sheet), rules_(rules) {}
 
   Status Feed(std::string_view piece);
   // After the last piece: an error when the sheet's data never ended (a cut part).
@@ -31,10 +41,11 @@ class XlsxSheetStream {
   void ScanTags(bool final);
   Status ParseFinishedRows();
   Status ParseRows(std::string_view rows);
-  std::string CellText(std::string_view type, std::string_view value) const;
+  std::string CellText(std::string_view type, std::string_view value, std::size_t style) const;
 
   const std::vector<std::string>& sharedStrings_;
   SheetTexts& sheet_;
+  const ValueRules* rules_;
   std::string buffer_;
   std::size_t scanned_ = 0;
   std::vector<std::size_t> rowStarts_;

@@ -4,6 +4,7 @@
 
 #include "console/core/spreadsheet/workbook_errors.h"
 #include "console/core/spreadsheet/xlsx_sheet_stream.h"
+#include "console/core/spreadsheet/xlsx_styles.h"
 #include "console/core/spreadsheet/xlsx_xml.h"
 
 namespace tavir {
@@ -14,20 +15,32 @@ constexpr const char* kWorkbookRelations = "xl/_rels/workbook.xml.rels";
 constexpr const char* kDefaultSheetPart = "xl/worksheets/sheet1.xml";
 constexpr const char* kDefaultSharedStrings = "xl/sharedStrings.xml";
 constexpr const char* kSharedStringsType = "/sharedStrings";
+constexpr const char* kDefaultStyles = "xl/styles.xml";
+constexpr const char* kStylesType = "/styles";
 
 // The workbook and its relationships list sheets and parts: small.
 constexpr std::size_t kMaxIndexPartBytes = 8u * 1024 * 1024;
 // Shared strings are held whole (parsed at once), the sheet is streamed.
 constexpr std::size_t kMaxSharedStringsBytes = 64u * 1024 * 1024;
+// Styles are parsed at once too: 64000 styles take a few megabytes.
+constexpr std::size_t kMaxStylesBytes = 32u * 1024 * 1024;
 constexpr std::size_t kMaxSheetPartBytes = 1024u * 1024 * 1024;
 
 struct PackageParts {
   std::string sheet = kDefaultSheetPart;
   std::string sharedStrings = kDefaultSharedStrings;
+  std::string styles = kDefaultStyles;
+  bool date1904 = false;
+  bool fullCalculationOnLoad = false;
 };
 
 bool ParseXml(pugi::xml_document& doc, const std::string& text) {
   return static_cast<bool>(doc.load_buffer(text.data(), text.size(), kXmlParseOptions));
+}
+
+bool IsTrue(const pugi::xml_attribute& attribute) {
+  const std::string_view value = attribute.value();
+  return value == "1" || value == "true";
 }
 
 bool EndsWith(std::string_view text, std::string_view suffix) {
@@ -43,6 +56,10 @@ Result<PackageParts> FindParts(const ZipArchive& archive) {
   if (!workbookText) return workbookText.error();
   pugi::xml_document workbook;
   if (!ParseXml(workbook, workbookText.value())) return Error{kWorkbookBadXml};
+  parts.date1904 =
+      IsTrue(AttributeNamed(FirstChildNamed(workbook.document_element(), "workbookPr"), "date1904"));
+  parts.fullCalculationOnLoad =
+      IsTrue(AttributeNamed(FirstChildNamed(workbook.document_element(), "calcPr"), "fullCalcOnLoad"));
   const pugi::xml_node sheets = FirstChildNamed(workbook.document_element(), "sheets");
   const pugi::xml_node firstSheet = FirstChildNamed(sheets, "sheet");
   if (!firstSheet) return Error{kWorkbookNoSheet};
@@ -60,9 +77,24 @@ Result<PackageParts> FindParts(const ZipArchive& archive) {
       parts.sheet = ResolvePartPath(kWorkbookPart, target);
     } else if (EndsWith(relation.attribute("Type").value(), kSharedStringsType)) {
       parts.sharedStrings = ResolvePartPath(kWorkbookPart, target);
+    } else if (EndsWith(relation.attribute("Type").value(), kStylesType)) {
+      parts.styles = ResolvePartPath(kWorkbookPart, target);
     }
   }
   return parts;
+}
+
+// The number formats of the cell styles, the date system, and whether formula results count.
+Result<XlsxSheetStream::ValueRules> ReadValueRules(const ZipArchive& archive, const PackageParts& parts) {
+  XlsxSheetStream::ValueRules rules;
+  rules.formulaResultsStale = parts.fullCalculationOnLoad;
+  if (archive.Has(parts.styles)) {
+    Result<std::string> text = archive.ReadPart(parts.styles, kMaxStylesBytes);
+    if (!text) return text.error();
+    rules.formats = ParseXlsxStyles(text.value());
+  }
+  rules.formats.SetDateSystem(parts.date1904 ? DateSystem::k1904 : DateSystem::k1900);
+  return rules;
 }
 
 }  // namespace
@@ -126,8 +158,10 @@ Result<SheetTexts> XlsxWorkbook::FirstSheet(const SheetLimits& limits) {
   if (!archive_.Has(parts.value().sheet)) return Error{kWorkbookNoSheet};
   Result<std::vector<std::string>> strings = SharedStrings(parts.value().sharedStrings);
   if (!strings) return strings.error();
+  Result<XlsxSheetStream::ValueRules> rules = ReadValueRules(archive_, parts.value());
+  if (!rules) return rules.error();
   SheetTexts sheet(limits);
-  XlsxSheetStream stream(strings.value(), sheet);
+  XlsxSheetStream stream(strings.value(), sheet, &rules.value());
   Status status = archive_.StreamPart(parts.value().sheet, kMaxSheetPartBytes,
                                       [&stream](std::string_view piece) { return stream.Feed(piece); });
   if (!status) return Error{status.message()};
