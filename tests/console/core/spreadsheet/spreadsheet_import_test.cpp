@@ -330,6 +330,31 @@ TEST_F(SpreadsheetImportTest, ABinaryWorkbookImportsLikeTheOther) {
   EXPECT_EQ(Step(1).levels[0][1], 20);
 }
 
+TEST_F(SpreadsheetImportTest, ABinaryWorkbookOfFormulasAndFormatsImportsAsDisplayed) {
+  importer.ImportWorkbook(std::filesystem::path(TAVIR_SPREADSHEET_FIXTURES) / "formulas_and_formats.xls");
+  EXPECT_EQ(editor.sceneCount(), 2);
+  EXPECT_EQ(LoadHoldTime(Step(0)), 126);  // 1.259 shown as 1.26
+  EXPECT_EQ(LoadFadeTime(Step(0)), 252);  // a formula's 2.518 shown as 2.52
+  EXPECT_EQ(LoadFadeTime(Step(1)), 50);   // a formula's 0.5
+  EXPECT_EQ(Step(0).levels[0][0], 50);    // 50%
+  EXPECT_EQ(Step(0).levels[0][1], 100);   // a formula's number
+  EXPECT_EQ(Step(0).levels[0][2], 12);    // a formula's text
+  EXPECT_EQ(Step(0).levels[0][3], 0);     // #DIV/0!
+  EXPECT_EQ(editor.CellText(1, kFadeColumn), "2.52");
+  EXPECT_TRUE(port.Messages().empty());
+}
+
+TEST_F(SpreadsheetImportTest, AWorkbookOfUncomputedFormulasSaysHowManyCellsItCouldNotRead) {
+  importer.ImportWorkbook(std::filesystem::path(TAVIR_SPREADSHEET_FIXTURES) / "formulas_uncomputed.xlsx");
+  EXPECT_EQ(editor.sceneCount(), 2);
+  EXPECT_EQ(LoadHoldTime(Step(0)), 126);
+  EXPECT_EQ(LoadFadeTime(Step(0)), 0);
+  ASSERT_EQ(port.Messages().size(), 1u);
+  EXPECT_EQ(port.LastMessage().text,
+            "表格有6个单元格的值无法读取（例如没有保存计算结果的公式），已按0导入。请在Excel中打开并保存该文"
+            "件后重新导入。");
+}
+
 TEST_F(SpreadsheetImportTest, AWorkbookThatCannotBeReadSaysWhyAndChangesNothing) {
   LoadProgram(2, 9);
   const std::filesystem::path cut = dir.path() / "cut.xlsx";
