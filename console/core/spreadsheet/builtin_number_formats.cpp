@@ -7,7 +7,7 @@ namespace {
 
 constexpr std::string_view kGeneral = "General";
 
-constexpr std::array<std::string_view, 59> kBuiltIn{
+constexpr std::array<std::string_view, kBuiltInFormatIds> kBuiltIn{
     "General",                                                        // 0
     "0",                                                              // 1
     "0.00",                                                           // 2

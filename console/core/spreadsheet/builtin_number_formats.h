@@ -9,5 +9,7 @@ namespace tavir {
 // East Asian date and time ids 27–36 and 50–58) read as a Chinese (PRC) system shows them, the
 // system the console's operators work on. "General" for any other id.
 std::string_view BuiltInNumberFormat(int id);
+// Ids from here on are General unless a workbook defines them.
+inline constexpr int kBuiltInFormatIds = 59;
 
 }  // namespace tavir

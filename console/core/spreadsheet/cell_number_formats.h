@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/core/spreadsheet/date_time_format.h"
+#include "console/core/spreadsheet/number_format.h"
 
 namespace tavir {
 
@@ -35,7 +36,13 @@ class CellNumberFormats {
 
  private:
   DateSystem dates_ = DateSystem::k1900;
-  std::map<int, std::string> defined_;
+  struct Defined {
+    std::string code;
+    NumberFormat format;
+  };
+  const NumberFormat& FormatOfStyle(std::size_t style) const;
+
+  std::map<int, Defined> defined_;
   std::vector<int> styleFormats_;
 };
 

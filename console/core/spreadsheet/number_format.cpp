@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "console/core/spreadsheet/cell_text.h"
-#include "console/core/spreadsheet/number_format_tokens.h"
 
 namespace tavir {
 namespace {
@@ -258,22 +257,31 @@ std::string FormatNumberSection(double value, const FormatSection& section) {
 
 }  // namespace
 
-std::string FormatNumber(double value, std::string_view code, DateSystem dates) {
-  if (!std::isfinite(value)) return GeneralNumberText(value);
-  if (code.empty() || code.size() > kMaxCodeLength) return GeneralNumberText(value);
-  const std::vector<FormatSection> sections = ParseNumberFormat(code);
+NumberFormat::NumberFormat(std::string_view code) {
+  // "General" alone, the format of most cells, needs no parsing.
+  general_ = code.empty() || code.size() > kMaxCodeLength || code == "General" || code == "general" ||
+             code == "GENERAL";
+  if (!general_) sections_ = ParseNumberFormat(code);
+}
+
+std::string NumberFormat::Format(double value, DateSystem dates) const {
+  if (general_ || !std::isfinite(value)) return GeneralNumberText(value);
   // Positive;negative;zero: the negative section shows the number without its sign.
   std::size_t chosen = 0;
-  if (value < 0 && sections.size() >= 2) {
+  if (value < 0 && sections_.size() >= 2) {
     chosen = 1;
-  } else if (value == 0 && sections.size() >= 3) {
+  } else if (value == 0 && sections_.size() >= 3) {
     chosen = 2;
   }
-  const FormatSection& section = sections[chosen];
+  const FormatSection& section = sections_[chosen];
   const bool sign = value < 0 && chosen == 0;
   if (section.isDate) return sign ? "########" : FormatDateTime(std::fabs(value), section, dates);
   const std::string text = FormatNumberSection(std::fabs(value), section);
   return sign ? "-" + text : text;
+}
+
+std::string FormatNumber(double value, std::string_view code, DateSystem dates) {
+  return NumberFormat(code).Format(value, dates);
 }
 
 }  // namespace tavir

@@ -2,8 +2,10 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/core/spreadsheet/date_time_format.h"
+#include "console/core/spreadsheet/number_format_tokens.h"
 
 namespace tavir {
 
@@ -14,5 +16,16 @@ namespace tavir {
 // not followed: a fraction format shows the number as General. Codes longer than any program
 // allows are General too.
 std::string FormatNumber(double value, std::string_view code, DateSystem dates = DateSystem::k1900);
+
+// A format code parsed once, for the many cells that share it.
+class NumberFormat {
+ public:
+  explicit NumberFormat(std::string_view code);
+  std::string Format(double value, DateSystem dates) const;
+
+ private:
+  bool general_ = true;
+  std::vector<FormatSection> sections_;
+};
 
 }  // namespace tavir
