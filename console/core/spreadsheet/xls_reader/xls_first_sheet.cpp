@@ -32,11 +32,8 @@ std::string DisplayedText(const FreeXL_CellValue& cell) {
   }
 }
 
+// The first sheet as FreeXL alone reads it, for workbooks older than BIFF8.
 Result<SheetTexts> FirstSheet(const void* handle, const SheetLimits& limits) {
-  unsigned int sheets = 0;
-  if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0) {
-    return Error{kWorkbookNoSheet};
-  }
   unsigned int rows = 0;
   unsigned short columns = 0;
   if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK ||
