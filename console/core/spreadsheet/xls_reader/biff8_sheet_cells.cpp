@@ -49,6 +49,44 @@ XlsCell CellAt(std::span<const std::uint8_t> data, XlsCell::Kind kind) {
   return cell;
 }
 
+// The result a FORMULA record stores (its data at least 14 bytes long); a text result comes in the
+// STRING record that follows.
+struct FormulaResult {
+  XlsCell cell;
+  bool textFollows = false;
+};
+
+FormulaResult ReadFormulaResult(std::span<const std::uint8_t> data) {
+  FormulaResult result{CellAt(data, XlsCell::Kind::kNumber), false};
+  XlsCell& cell = result.cell;
+  const std::size_t at = kCellHeaderBytes;
+  if (BiffU16(data, at + 6) != kResultIsNoNumber) {
+    cell.number = BiffDouble(data, at);
+    return result;
+  }
+  switch (data[at]) {
+    case kStringResult:
+      cell.kind = XlsCell::Kind::kFormulaText;
+      result.textFollows = true;
+      break;
+    case kBooleanResult:
+      cell.kind = XlsCell::Kind::kBoolean;
+      cell.number = data[at + 2];
+      break;
+    case kErrorResult:
+      cell.kind = XlsCell::Kind::kError;
+      cell.text = ErrorText(data[at + 2]);
+      break;
+    case kEmptyResult:
+      cell.kind = XlsCell::Kind::kFormulaText;
+      break;
+    default:
+      cell.kind = XlsCell::Kind::kUnreadable;
+      break;
+  }
+  return result;
+}
+
 bool IsCellRecord(std::uint16_t type) {
   return type == biff::kNumber || type == biff::kRk || type == biff::kMulRk || type == biff::kBoolErr ||
          type == biff::kFormula || type == biff::kLabelSst || type == biff::kLabel || type == biff::kRString;
@@ -159,42 +197,17 @@ bool Biff8Workbook::VisitCells(const Sheet& sheet, const std::function<void(cons
       case biff::kRString:
         if (data.size() >= kCellHeaderBytes) visit(CellAt(data, XlsCell::Kind::kText));
         break;
-      case biff::kFormula: {
-        if (data.size() < kCellHeaderBytes + 8) break;
-        XlsCell cell = CellAt(data, XlsCell::Kind::kNumber);
-        const std::size_t result = kCellHeaderBytes;
-        if (BiffU16(data, result + 6) != kResultIsNoNumber) {
-          cell.number = BiffDouble(data, result);
-          visit(cell);
-          break;
-        }
-        switch (data[result]) {
-          case kStringResult:
-            cell.kind = XlsCell::Kind::kFormulaText;
-            waitingForText = cell;
+      case biff::kFormula:
+        if (data.size() >= kCellHeaderBytes + 8) {
+          const FormulaResult result = ReadFormulaResult(data);
+          if (result.textFollows) {
+            waitingForText = result.cell;
             waiting = true;
-            break;
-          case kBooleanResult:
-            cell.kind = XlsCell::Kind::kBoolean;
-            cell.number = data[result + 2];
-            visit(cell);
-            break;
-          case kErrorResult:
-            cell.kind = XlsCell::Kind::kError;
-            cell.text = ErrorText(data[result + 2]);
-            visit(cell);
-            break;
-          case kEmptyResult:
-            cell.kind = XlsCell::Kind::kFormulaText;
-            visit(cell);
-            break;
-          default:
-            cell.kind = XlsCell::Kind::kUnreadable;
-            visit(cell);
-            break;
+          } else {
+            visit(result.cell);
+          }
         }
         break;
-      }
       case biff::kString:
         if (waiting) {
           std::vector<std::span<const std::uint8_t>> pieces{data};
