@@ -11,6 +11,12 @@ namespace {
 // Beyond this a double has no fraction digits left, and the exponent form is shorter.
 constexpr double kLargestPlainWhole = 1e15;
 
+std::string_view WithoutPadding(std::string_view stored) {
+  while (!stored.empty() && (stored.front() == ' ' || stored.front() == '+')) stored.remove_prefix(1);
+  while (!stored.empty() && stored.back() == ' ') stored.remove_suffix(1);
+  return stored;
+}
+
 // A whole number written as the general format shows it ("255", "-3"): most cells of a scene sheet
 // are, and need no conversion.
 bool IsPlainWhole(std::string_view text) {
@@ -34,14 +40,19 @@ std::string GeneralNumberText(double value) {
   return text;
 }
 
-std::string GeneralNumberText(std::string_view stored) {
-  while (!stored.empty() && (stored.front() == ' ' || stored.front() == '+')) stored.remove_prefix(1);
-  while (!stored.empty() && stored.back() == ' ') stored.remove_suffix(1);
-  if (IsPlainWhole(stored)) return std::string(stored);
+std::optional<double> ParseStoredNumber(std::string_view stored) {
+  stored = WithoutPadding(stored);
   double value = 0;
   const auto [end, error] = std::from_chars(stored.data(), stored.data() + stored.size(), value);
-  if (error != std::errc() || end != stored.data() + stored.size()) return std::string(stored);
-  return GeneralNumberText(value);
+  if (stored.empty() || error != std::errc() || end != stored.data() + stored.size()) return std::nullopt;
+  return value;
+}
+
+std::string GeneralNumberText(std::string_view stored) {
+  stored = WithoutPadding(stored);
+  if (IsPlainWhole(stored)) return std::string(stored);
+  const std::optional<double> value = ParseStoredNumber(stored);
+  return value ? GeneralNumberText(*value) : std::string(stored);
 }
 
 }  // namespace tavir

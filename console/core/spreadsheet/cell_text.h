@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,5 +11,7 @@ namespace tavir {
 std::string GeneralNumberText(double value);
 // The same for a number stored as text in a workbook; text that is no number stays as it is.
 std::string GeneralNumberText(std::string_view stored);
+// A number stored as text in a workbook ("1.2589999999999999", " 3", "1E3"); nothing for other text.
+std::optional<double> ParseStoredNumber(std::string_view stored);
 
 }  // namespace tavir

@@ -30,4 +30,14 @@ bool SheetTexts::Put(int row, int col, std::string text) {
   return true;
 }
 
+void SheetTexts::MarkUnreadable(int row, int col) {
+  if (row < 1 || row > limits_.maxRows || col < 1 || col > limits_.maxColumns) return;
+  if (static_cast<int>(marked_.size()) < row) marked_.resize(row);
+  std::vector<bool>& marks = marked_[row - 1];
+  if (static_cast<int>(marks.size()) < col) marks.resize(col);
+  if (marks[col - 1]) return;
+  marks[col - 1] = true;
+  unreadable_.push_back(CellReference{row, col});
+}
+
 }  // namespace tavir

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "console/core/spreadsheet/cell_reference.h"
+
 namespace tavir {
 
 // How much of a worksheet a reader keeps: rows and columns of the used range beyond these are
@@ -33,12 +35,21 @@ class SheetTexts {
   // nothing, when the text would take the stored texts beyond their limit.
   bool Put(int row, int col, std::string text);
 
+  // Cells that hold something whose value the workbook does not give (a formula never computed,
+  // a result that is missing): shown empty. Marks outside the limits are ignored, and a cell is
+  // listed once however often a damaged sheet repeats it.
+  void MarkUnreadable(int row, int col);
+  const std::vector<CellReference>& unreadableCells() const { return unreadable_; }
+
  private:
   SheetLimits limits_;
   int usedRows_ = 0;
   int usedColumns_ = 0;
   std::size_t textBytes_ = 0;
   std::vector<std::vector<std::string>> rows_;
+  std::vector<CellReference> unreadable_;
+  // Which cells are listed, by row, as far as the farthest marked column.
+  std::vector<std::vector<bool>> marked_;
 };
 
 }  // namespace tavir

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "console/core/spreadsheet/workbook_errors.h"
 
@@ -16,6 +18,10 @@ constexpr const char* kImportTitle = "导入Excel场景文件";
 constexpr const char* kCannotRead = "无法读取Excel文件：";
 constexpr const char* kNoScenesForSecondUniverse = "列表里没有场景，不能导入第二域的通道值！";
 constexpr const char* kConsoleCaption = "TAVIR";
+// Said with the number of hold, fade and level cells the workbook gives no value for.
+constexpr const char* kUnreadableCellsBefore = "表格有";
+constexpr const char* kUnreadableCellsAfter =
+    "个单元格的值无法读取（例如没有保存计算结果的公式），已按0导入。请在Excel中打开并保存该文件后重新导入。";
 
 // Sheet columns: A scene number, B hold, C fade, D time point (recomputed), E on channels 1 .. 512.
 constexpr int kHoldSheetColumn = 2;
@@ -55,6 +61,24 @@ void ShowLevelTexts(ProgramEditor& editor, const SheetTexts& sheet, int sheetRow
       continue;
     editor.SetChannelCellText(sheetRow - 1, k - 1, text);
   }
+}
+
+// The hold, fade and level cells of the imported scenes whose value the workbook does not give;
+// the scene number and time point columns are not read as numbers.
+int UnreadableValueCells(const SheetTexts& sheet, int importedScenes, bool secondUniverse) {
+  std::vector<CellReference> cells;
+  for (const CellReference& cell : sheet.unreadableCells()) {
+    const bool level = cell.column >= kFirstChannelSheetColumn && cell.column <= kLastSheetColumn;
+    const bool time = !secondUniverse && (cell.column == kHoldSheetColumn || cell.column == kFadeSheetColumn);
+    if ((level || time) && cell.row >= 2 && cell.row <= importedScenes + 1) cells.push_back(cell);
+  }
+  const auto position = [](const CellReference& c) { return std::pair(c.row, c.column); };
+  std::sort(cells.begin(), cells.end(),
+            [&](const CellReference& a, const CellReference& b) { return position(a) < position(b); });
+  const auto end =
+      std::unique(cells.begin(), cells.end(),
+                  [&](const CellReference& a, const CellReference& b) { return position(a) == position(b); });
+  return static_cast<int>(end - cells.begin());
 }
 
 }  // namespace
@@ -201,6 +225,10 @@ void SpreadsheetImport::TellWhatWasLeftOut(const SheetTexts& sheet, int sheetSce
     if (!text.empty()) text += "\n";
     text += Formatted("表格有%d列，第%d列以后（512通道以外）的%d列没有导入。", sheet.usedColumns(),
                       kLastSheetColumn, sheet.usedColumns() - kLastSheetColumn);
+  }
+  if (const int unreadable = UnreadableValueCells(sheet, importedScenes, secondUniverse); unreadable > 0) {
+    if (!text.empty()) text += "\n";
+    text += kUnreadableCellsBefore + std::to_string(unreadable) + kUnreadableCellsAfter;
   }
   if (!text.empty()) port_.Message(text, kConsoleCaption);
 }

@@ -86,6 +86,12 @@ Result<SheetTexts> ParseXlsReaderOutput(std::string_view output, const SheetLimi
     const std::optional<std::string_view> line = cursor.Line();
     if (!line) return garbled;
     if (*line == kXlsCellsEnd) break;
+    if (line->starts_with(kXlsUnreadablePrefix)) {
+      const auto cell = Numbers<2>(line->substr(kXlsUnreadablePrefix.size()), {lastRow, lastColumn});
+      if (!cell || (*cell)[0] == 0 || (*cell)[1] == 0) return garbled;
+      sheet.MarkUnreadable(static_cast<int>((*cell)[0]), static_cast<int>((*cell)[1]));
+      continue;
+    }
     const auto cell = Numbers<3>(*line, {lastRow, lastColumn, kMaxXlsCellBytes});
     if (!cell || (*cell)[0] == 0 || (*cell)[1] == 0) return garbled;
     const std::optional<std::string_view> text = cursor.Bytes((*cell)[2]);

@@ -2,12 +2,14 @@
 
 #include <charconv>
 
+#include "console/core/spreadsheet/cell_number_formats.h"
 #include "console/core/spreadsheet/cell_text.h"
 #include "console/core/spreadsheet/xlsx_shared_strings.h"
 
 namespace tavir {
 
-std::string XlsxCellText(const XlsxCell& cell, const SharedStrings& sharedStrings) {
+std::string XlsxCellText(const XlsxCell& cell, const SharedStrings& sharedStrings,
+                         const CellNumberFormats* formats) {
   const std::string_view value = cell.value;
   if (cell.type == "s") {
     std::size_t index = 0;
@@ -19,7 +21,8 @@ std::string XlsxCellText(const XlsxCell& cell, const SharedStrings& sharedString
     return std::string(value);
   if (cell.type == "b") return value == "1" ? "TRUE" : "FALSE";
   if (value.empty()) return {};
-  return GeneralNumberText(value);
+  if (formats == nullptr) return GeneralNumberText(value);
+  return formats->DisplayStored(value, static_cast<std::size_t>(cell.style));
 }
 
 }  // namespace tavir

@@ -6,6 +6,7 @@
 
 namespace tavir {
 
+class CellNumberFormats;
 class SharedStrings;
 
 // The longest text a spreadsheet program keeps in a cell is 32767 characters; in UTF-8 up to four
@@ -23,7 +24,8 @@ struct XlsxCell {
 };
 
 // The cell as a spreadsheet program displays it: shared strings looked up, booleans as TRUE or FALSE,
-// numbers in the general format.
-std::string XlsxCellText(const XlsxCell& cell, const SharedStrings& sharedStrings);
+// numbers through the number format of the cell's style in `formats` (General without them).
+std::string XlsxCellText(const XlsxCell& cell, const SharedStrings& sharedStrings,
+                         const CellNumberFormats* formats = nullptr);
 
 }  // namespace tavir

@@ -52,7 +52,8 @@ Status XlsxSheetStream::StartElement(std::string_view name, const XmlAttributes&
       return Status::Ok();
     case Place::kInCell:
       ++cellDepth_;
-      if (cellDepth_ == 1 && name == "v") inValue_ = true;
+      if (cellDepth_ == 1 && name == "v") inValue_ = hasValue_ = true;
+      if (cellDepth_ == 1 && name == "f") hasFormula_ = true;
       if (cellDepth_ == 1 && name == "is") inInlineString_ = true;
       if (inInlineString_ && name == "t") ++textDepth_;
       if (inInlineString_ && name == "rPh") ++phoneticDepth_;
@@ -130,7 +131,7 @@ Status XlsxSheetStream::StartCell(const XmlAttributes& attributes) {
     return Error{kWorkbookBadXml};
   }
   cellDepth_ = textDepth_ = phoneticDepth_ = 0;
-  inValue_ = inInlineString_ = false;
+  inValue_ = inInlineString_ = hasFormula_ = hasValue_ = false;
   sheetRow_ = sheetColumn_ = 0;
   if (row_ < top_ || column_ < left_) return Status::Ok();  // above or left of the declared range
   bottom_ = std::max(bottom_, row_);
@@ -147,7 +148,16 @@ Status XlsxSheetStream::StartCell(const XmlAttributes& attributes) {
 
 Status XlsxSheetStream::EndCell() {
   if (sheetRow_ == 0) return Status::Ok();
-  if (!sheet_.Put(sheetRow_, sheetColumn_, XlsxCellText(XlsxCell{type_, value_, style_}, sharedStrings_)))
+  // A formula's value is its stored result; without one, or when the workbook says its results
+  // are to be computed on opening, the cell holds nothing the console can trust.
+  const bool staleResults = rules_ != nullptr && rules_->formulaResultsStale;
+  if (type_ != "inlineStr" && hasFormula_ && (!hasValue_ || staleResults)) {
+    sheet_.MarkUnreadable(sheetRow_, sheetColumn_);
+    return Status::Ok();
+  }
+  const XlsxCell cell{type_, value_, style_};
+  if (!sheet_.Put(sheetRow_, sheetColumn_,
+                  XlsxCellText(cell, sharedStrings_, rules_ != nullptr ? &rules_->formats : nullptr)))
     return Error{kWorkbookTooLarge};
   return Status::Ok();
 }

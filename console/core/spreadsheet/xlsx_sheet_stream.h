@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/result.h"
+#include "console/core/spreadsheet/cell_number_formats.h"
 #include "console/core/spreadsheet/sheet_texts.h"
 #include "console/core/spreadsheet/xlsx_cell.h"
 #include "console/core/spreadsheet/xlsx_shared_strings.h"
@@ -19,8 +20,17 @@ namespace tavir {
 // A row of more cells than a sheet has columns, or more rows than it has, is damage.
 class XlsxSheetStream : private XmlTokenHandler {
  public:
-  XlsxSheetStream(const SharedStrings& sharedStrings, SheetTexts& sheet)
-      : sharedStrings_(sharedStrings), sheet_(sheet), tokenizer_(*this) {}
+  // How the workbook's numbers and formulas read, beyond its strings.
+  struct ValueRules {
+    CellNumberFormats formats;
+    // The workbook asks for every formula to be computed when it is opened, as scripts write it
+    // with 0 in place of each result: the stored results are no values.
+    bool formulaResultsStale = false;
+  };
+
+  // Without `rules` numbers show as General and stored formula results count.
+  XlsxSheetStream(const SharedStrings& sharedStrings, SheetTexts& sheet, const ValueRules* rules = nullptr)
+      : sharedStrings_(sharedStrings), sheet_(sheet), rules_(rules), tokenizer_(*this) {}
 
   Status Feed(std::string_view piece) { return tokenizer_.Feed(piece); }
   // After the last piece: an error when the sheet's data never ended (a cut part).
@@ -39,6 +49,7 @@ class XlsxSheetStream : private XmlTokenHandler {
 
   const SharedStrings& sharedStrings_;
   SheetTexts& sheet_;
+  const ValueRules* rules_;
   XmlTokenizer tokenizer_;
   Place place_ = Place::kBeforeData;
   // Elements open inside the current cell (or skipped element of the row), and whether the text
@@ -63,6 +74,9 @@ class XlsxSheetStream : private XmlTokenHandler {
   std::string type_;
   int style_ = 0;
   std::string value_;
+  // Whether the current cell has a formula (<f>) and a stored value (<v>, its result for a formula).
+  bool hasFormula_ = false;
+  bool hasValue_ = false;
 };
 
 }  // namespace tavir

@@ -7,6 +7,7 @@
 #include "console/core/spreadsheet/workbook_errors.h"
 #include "console/core/spreadsheet/xlsx_shared_strings.h"
 #include "console/core/spreadsheet/xlsx_sheet_stream.h"
+#include "console/core/spreadsheet/xlsx_styles.h"
 #include "console/core/spreadsheet/xlsx_xml.h"
 
 namespace tavir {
@@ -17,9 +18,14 @@ constexpr const char* kWorkbookRelations = "xl/_rels/workbook.xml.rels";
 constexpr const char* kDefaultSheetPart = "xl/worksheets/sheet1.xml";
 constexpr const char* kDefaultSharedStrings = "xl/sharedStrings.xml";
 constexpr const char* kSharedStringsType = "/sharedStrings";
+constexpr const char* kDefaultStyles = "xl/styles.xml";
+constexpr const char* kStylesType = "/styles";
 
 // The workbook and its relationships list sheets and parts: small, and read whole.
 constexpr std::size_t kMaxIndexPartBytes = 2u * 1024 * 1024;
+// The styles part is parsed whole too; a workbook's few hundred styles take some kilobytes, and this
+// leaves room for tens of thousands.
+constexpr std::size_t kMaxStylesBytes = 4u * 1024 * 1024;
 // The shared strings and the sheet together, counted as they are inflated: this bounds the time a
 // read takes (a full sheet of 3000 scenes of 512 channels is about 60 MB).
 constexpr std::size_t kMaxInflatedBytes = 128u * 1024 * 1024;
@@ -53,10 +59,18 @@ class PartProgress {
 struct PackageParts {
   std::string sheet = kDefaultSheetPart;
   std::string sharedStrings = kDefaultSharedStrings;
+  std::string styles = kDefaultStyles;
+  bool date1904 = false;
+  bool fullCalculationOnLoad = false;
 };
 
 bool ParseXml(pugi::xml_document& doc, const std::string& text) {
   return static_cast<bool>(doc.load_buffer(text.data(), text.size(), kXmlParseOptions));
+}
+
+bool IsTrue(const pugi::xml_attribute& attribute) {
+  const std::string_view value = attribute.value();
+  return value == "1" || value == "true";
 }
 
 bool EndsWith(std::string_view text, std::string_view suffix) {
@@ -72,6 +86,10 @@ Result<PackageParts> FindParts(const ZipArchive& archive) {
   if (!workbookText) return workbookText.error();
   pugi::xml_document workbook;
   if (!ParseXml(workbook, workbookText.value())) return Error{kWorkbookBadXml};
+  parts.date1904 =
+      IsTrue(AttributeNamed(FirstChildNamed(workbook.document_element(), "workbookPr"), "date1904"));
+  parts.fullCalculationOnLoad =
+      IsTrue(AttributeNamed(FirstChildNamed(workbook.document_element(), "calcPr"), "fullCalcOnLoad"));
   const pugi::xml_node sheets = FirstChildNamed(workbook.document_element(), "sheets");
   const pugi::xml_node firstSheet = FirstChildNamed(sheets, "sheet");
   if (!firstSheet) return Error{kWorkbookNoSheet};
@@ -89,9 +107,24 @@ Result<PackageParts> FindParts(const ZipArchive& archive) {
       parts.sheet = ResolvePartPath(kWorkbookPart, target);
     } else if (EndsWith(relation.attribute("Type").value(), kSharedStringsType)) {
       parts.sharedStrings = ResolvePartPath(kWorkbookPart, target);
+    } else if (EndsWith(relation.attribute("Type").value(), kStylesType)) {
+      parts.styles = ResolvePartPath(kWorkbookPart, target);
     }
   }
   return parts;
+}
+
+// The number formats of the cell styles, the date system, and whether formula results count.
+Result<XlsxSheetStream::ValueRules> ReadValueRules(const ZipArchive& archive, const PackageParts& parts) {
+  XlsxSheetStream::ValueRules rules;
+  rules.formulaResultsStale = parts.fullCalculationOnLoad;
+  if (archive.Has(parts.styles)) {
+    Result<std::string> text = archive.ReadPart(parts.styles, kMaxStylesBytes);
+    if (!text) return text.error();
+    rules.formats = ParseXlsxStyles(text.value());
+  }
+  rules.formats.SetDateSystem(parts.date1904 ? DateSystem::k1904 : DateSystem::k1900);
+  return rules;
 }
 
 }  // namespace
@@ -145,6 +178,8 @@ Result<SheetTexts> XlsxWorkbook::FirstSheet(const SheetLimits& limits, ReadProgr
   PartProgress tracker(progress,
                        (hasStrings ? archive_.StatedSize(stringsPart) : 0) + archive_.StatedSize(sheetPart));
 
+  Result<XlsxSheetStream::ValueRules> rules = ReadValueRules(archive_, parts.value());
+  if (!rules) return rules.error();
   SharedStrings strings;
   if (hasStrings) {
     SharedStringsReader reader(strings);
@@ -153,7 +188,7 @@ Result<SheetTexts> XlsxWorkbook::FirstSheet(const SheetLimits& limits, ReadProgr
     if (Status finished = reader.Finish(); !finished) return Error{finished.message()};
   }
   SheetTexts sheet(limits);
-  XlsxSheetStream stream(strings, sheet);
+  XlsxSheetStream stream(strings, sheet, &rules.value());
   if (Status status =
           archive_.StreamPart(sheetPart, kMaxInflatedBytes - tracker.read(), tracker.Into(stream));
       !status)

@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/file_io.h"
 #include "console/core/spreadsheet/cell_text.h"
+#include "console/core/spreadsheet/workbook.h"
 #include "console/core/spreadsheet/workbook_errors.h"
+#include "console/core/spreadsheet/xls_reader/biff8_sheet_cells.h"
+#include "console/core/spreadsheet/xls_reader/compound_file.h"
 
 namespace tavir {
 namespace {
@@ -28,11 +32,8 @@ std::string DisplayedText(const FreeXL_CellValue& cell) {
   }
 }
 
+// The first sheet as FreeXL alone reads it, for workbooks older than BIFF8.
 Result<SheetTexts> FirstSheet(const void* handle, const SheetLimits& limits) {
-  unsigned int sheets = 0;
-  if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0) {
-    return Error{kWorkbookNoSheet};
-  }
   unsigned int rows = 0;
   unsigned short columns = 0;
   if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK ||
@@ -73,6 +74,61 @@ Result<SheetTexts> FirstSheet(const void* handle, const SheetLimits& limits) {
   return sheet;
 }
 
+// The first sheet from its own records, where FreeXL gives neither formats nor formula results:
+// numbers through their cells' formats, formulas as their stored results, texts from FreeXL.
+SheetTexts FirstSheetFromRecords(const void* handle, const Biff8Workbook& workbook,
+                                 const Biff8Workbook::Sheet& first, const SheetLimits& limits) {
+  int top = std::numeric_limits<int>::max();
+  int left = std::numeric_limits<int>::max();
+  int bottom = -1;
+  int right = -1;
+  workbook.VisitCells(first, [&](const XlsCell& cell) {
+    top = std::min(top, cell.row);
+    left = std::min(left, cell.column);
+    bottom = std::max(bottom, cell.row);
+    right = std::max(right, cell.column);
+  });
+  SheetTexts sheet(limits);
+  if (bottom < 0) return sheet;
+  sheet.SetUsedRange(bottom - top + 1, right - left + 1);
+  workbook.VisitCells(first, [&](const XlsCell& cell) {
+    const int row = cell.row - top + 1;
+    const int column = cell.column - left + 1;
+    if (row > limits.maxRows || column > limits.maxColumns) return;
+    if (cell.kind == XlsCell::Kind::kUnreadable) {
+      sheet.MarkUnreadable(row, column);
+      return;
+    }
+    FreeXL_CellValue text{};
+    const bool fromFreeXl = cell.kind == XlsCell::Kind::kText;
+    if (fromFreeXl && freexl_get_cell_value(handle, static_cast<unsigned>(cell.row),
+                                            static_cast<unsigned short>(cell.column), &text) != FREEXL_OK)
+      return;
+    sheet.Put(row, column, fromFreeXl ? DisplayedText(text) : workbook.DisplayedText(cell));
+  });
+  return sheet;
+}
+
+// The workbook's own records when they are BIFF8 and FreeXL's first sheet is theirs too.
+std::optional<SheetTexts> ReadFromRecords(const void* handle, const std::filesystem::path& path,
+                                          const SheetLimits& limits) {
+  std::optional<std::vector<std::uint8_t>> stream;
+  {
+    CappedFile file = ReadCappedFile(path, kMaxWorkbookBytes);
+    if (file.outcome != CappedFile::Outcome::kRead) return std::nullopt;
+    stream = ReadCompoundStream(file.bytes, "Workbook");
+  }
+  if (!stream) return std::nullopt;
+  const std::optional<Biff8Workbook> workbook = Biff8Workbook::Read(*stream);
+  const char* name = nullptr;
+  if (!workbook || workbook->sheets().empty() || freexl_select_active_worksheet(handle, 0) != FREEXL_OK ||
+      freexl_get_worksheet_name(handle, 0, &name) != FREEXL_OK || name == nullptr ||
+      workbook->sheets().front().name != name) {
+    return std::nullopt;
+  }
+  return FirstSheetFromRecords(handle, *workbook, workbook->sheets().front(), limits);
+}
+
 }  // namespace
 
 Result<SheetTexts> ReadXlsFirstSheet(const std::filesystem::path& path, const SheetLimits& limits) {
@@ -81,7 +137,14 @@ Result<SheetTexts> ReadXlsFirstSheet(const std::filesystem::path& path, const Sh
     if (handle != nullptr) freexl_close(handle);
     return Error{kWorkbookDamaged};
   }
-  Result<SheetTexts> sheet = FirstSheet(handle, limits);
+  unsigned int sheets = 0;
+  if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0) {
+    freexl_close(handle);
+    return Error{kWorkbookNoSheet};
+  }
+  std::optional<SheetTexts> fromRecords = ReadFromRecords(handle, path, limits);
+  Result<SheetTexts> sheet =
+      fromRecords ? Result<SheetTexts>(std::move(*fromRecords)) : FirstSheet(handle, limits);
   freexl_close(handle);
   return sheet;
 }

@@ -57,6 +57,10 @@ bool WriteSheet(const SheetTexts& sheet) {
       out += '\n';
     }
   }
+  for (const CellReference& cell : sheet.unreadableCells()) {
+    out += kXlsUnreadablePrefix;
+    out += std::to_string(cell.row) + ' ' + std::to_string(cell.column) + '\n';
+  }
   out += kXlsCellsEnd;
   out += '\n';
   return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0;

@@ -237,6 +237,66 @@ TEST_F(SpreadsheetImportTest, RowsAndColumnsBeyondTheCapacityAreLeftOutAndTold) 
             "表格有520列，第516列以后（512通道以外）的4列没有导入。");
 }
 
+TEST_F(SpreadsheetImportTest, TellsHowManyHoldFadeAndLevelCellsCouldNotBeRead) {
+  SheetTexts sheet =
+      Sheet({{"n", "h", "f", "t", "c1", "c2"}, {"1", "", "2", "", "", "7"}, {"2", "1", "", "", "", "8"}});
+  for (const auto& [row, column] :
+       std::vector<std::pair<int, int>>{{2, 2},
+                                        {2, 5},
+                                        {3, 3},
+                                        {3, 5},
+                                        {3, 5},  // hold, levels, fade; one cell marked twice
+                                        {2, 1},
+                                        {3, 4},
+                                        {1, 6}}) {  // scene number, time point, header: not read as values
+    sheet.MarkUnreadable(row, column);
+  }
+  importer.ImportSheet(sheet);
+  EXPECT_EQ(editor.sceneCount(), 2);
+  EXPECT_EQ(LoadHoldTime(Step(0)), 0);
+  EXPECT_EQ(Step(1).levels[0][0], 0);
+  EXPECT_EQ(Step(1).levels[0][1], 8);
+  ASSERT_EQ(port.Messages().size(), 1u);
+  EXPECT_EQ(port.LastMessage().text,
+            "表格有4个单元格的值无法读取（例如没有保存计算结果的公式），已按0导入。请在Excel中打开并保存该文"
+            "件后重新导入。");
+  EXPECT_EQ(port.LastMessage().caption, "TAVIR");
+
+  // A second-universe sheet reads only levels.
+  port.Clear();
+  SheetTexts second = Sheet({{"U2场号", "", "", "", "c1"}, {"", "", "", "", ""}, {"", "", "", "", "5"}});
+  second.MarkUnreadable(2, 2);
+  second.MarkUnreadable(2, 5);
+  importer.ImportSheet(second);
+  ASSERT_EQ(port.Messages().size(), 1u);
+  EXPECT_EQ(port.LastMessage().text,
+            "表格有1个单元格的值无法读取（例如没有保存计算结果的公式），已按0导入。请在Excel中打开并保存该文"
+            "件后重新导入。");
+}
+
+TEST_F(SpreadsheetImportTest, FormattedCellsImportAsDisplayedAndScriptFormulasAreTold) {
+  using testing::FormattedNumber;
+  const std::filesystem::path path = dir.path() / "formatted.xlsx";
+  testing::WriteXlsx(
+      path, {{std::string("场号"), std::string("h"), std::string("f"), std::string("t"), std::string("1"),
+              std::string("2"), std::string("3")},
+             {1.0, FormattedNumber{1.259, "0.00"}, FormattedNumber{0.5, "0%"}, Cell{},
+              FormattedNumber{0.5, "0%"}, FormattedNumber{100, "0.0"}, testing::Formula{"=E2*2"}}});
+  importer.ImportWorkbook(path);
+  EXPECT_EQ(editor.sceneCount(), 1);
+  EXPECT_EQ(LoadHoldTime(Step(0)), 126);   // shown 1.26
+  EXPECT_EQ(LoadFadeTime(Step(0)), 5000);  // shown 50%
+  EXPECT_EQ(Step(0).levels[0][0], 50);
+  EXPECT_EQ(Step(0).levels[0][1], 100);
+  EXPECT_EQ(Step(0).levels[0][2], 0);
+  EXPECT_EQ(editor.CellText(1, kHoldColumn), "1.26");
+  EXPECT_EQ(editor.CellText(1, kFirstChannelColumn), "50%");
+  ASSERT_EQ(port.Messages().size(), 1u);
+  EXPECT_EQ(port.LastMessage().text,
+            "表格有1个单元格的值无法读取（例如没有保存计算结果的公式），已按0导入。请在Excel中打开并保存该文"
+            "件后重新导入。");
+}
+
 TEST_F(SpreadsheetImportTest, ASheetOfFewerThanTwoRowsChangesNothing) {
   LoadProgram(2, 9);
   importer.ImportSheet(Sheet({{"n", "h", "f", "t", "1"}}));
@@ -315,6 +375,31 @@ TEST_F(SpreadsheetImportTest, ABinaryWorkbookImportsLikeTheOther) {
   EXPECT_EQ(Step(0).levels[0][0], 44);
   EXPECT_EQ(Step(0).levels[0][1], 255);
   EXPECT_EQ(Step(1).levels[0][1], 20);
+}
+
+TEST_F(SpreadsheetImportTest, ABinaryWorkbookOfFormulasAndFormatsImportsAsDisplayed) {
+  importer.ImportWorkbook(std::filesystem::path(TAVIR_SPREADSHEET_FIXTURES) / "formulas_and_formats.xls");
+  EXPECT_EQ(editor.sceneCount(), 2);
+  EXPECT_EQ(LoadHoldTime(Step(0)), 126);  // 1.259 shown as 1.26
+  EXPECT_EQ(LoadFadeTime(Step(0)), 252);  // a formula's 2.518 shown as 2.52
+  EXPECT_EQ(LoadFadeTime(Step(1)), 50);   // a formula's 0.5
+  EXPECT_EQ(Step(0).levels[0][0], 50);    // 50%
+  EXPECT_EQ(Step(0).levels[0][1], 100);   // a formula's number
+  EXPECT_EQ(Step(0).levels[0][2], 12);    // a formula's text
+  EXPECT_EQ(Step(0).levels[0][3], 0);     // #DIV/0!
+  EXPECT_EQ(editor.CellText(1, kFadeColumn), "2.52");
+  EXPECT_TRUE(port.Messages().empty());
+}
+
+TEST_F(SpreadsheetImportTest, AWorkbookOfUncomputedFormulasSaysHowManyCellsItCouldNotRead) {
+  importer.ImportWorkbook(std::filesystem::path(TAVIR_SPREADSHEET_FIXTURES) / "formulas_uncomputed.xlsx");
+  EXPECT_EQ(editor.sceneCount(), 2);
+  EXPECT_EQ(LoadHoldTime(Step(0)), 126);
+  EXPECT_EQ(LoadFadeTime(Step(0)), 0);
+  ASSERT_EQ(port.Messages().size(), 1u);
+  EXPECT_EQ(port.LastMessage().text,
+            "表格有6个单元格的值无法读取（例如没有保存计算结果的公式），已按0导入。请在Excel中打开并保存该文"
+            "件后重新导入。");
 }
 
 TEST_F(SpreadsheetImportTest, AWorkbookThatCannotBeReadSaysWhyAndChangesNothing) {

@@ -23,6 +23,16 @@ void WriteXlsx(const std::filesystem::path& path, const CellRows& rows, const Xl
         worksheet_write_number(sheet, row, col, *number, nullptr);
       } else if (const auto* flag = std::get_if<bool>(&cell)) {
         worksheet_write_boolean(sheet, row, col, *flag ? 1 : 0, nullptr);
+      } else if (const auto* formatted = std::get_if<FormattedNumber>(&cell)) {
+        lxw_format* format = workbook_add_format(workbook);
+        if (formatted->code.empty()) {
+          format_set_num_format_index(format, static_cast<std::uint8_t>(formatted->builtInId));
+        } else {
+          format_set_num_format(format, formatted->code.c_str());
+        }
+        worksheet_write_number(sheet, row, col, formatted->value, format);
+      } else if (const auto* formula = std::get_if<Formula>(&cell)) {
+        worksheet_write_formula(sheet, row, col, formula->formula.c_str(), nullptr);
       }
     }
   }

@@ -8,8 +8,20 @@
 
 namespace tavir::testing {
 
-// A cell as a spreadsheet program stores it: empty, text, number or TRUE/FALSE.
-using Cell = std::variant<std::monostate, std::string, double, bool>;
+// A number shown through a format: a code, or a built-in format id when `code` is empty.
+struct FormattedNumber {
+  double value = 0;
+  std::string code;
+  int builtInId = 0;
+};
+// A formula as scripts write it: without a computed result.
+struct Formula {
+  std::string formula;
+};
+
+// A cell as a spreadsheet program stores it: empty, text, number, TRUE/FALSE, formatted number or
+// formula.
+using Cell = std::variant<std::monostate, std::string, double, bool, FormattedNumber, Formula>;
 using CellRows = std::vector<std::vector<Cell>>;
 
 struct XlsxOptions {

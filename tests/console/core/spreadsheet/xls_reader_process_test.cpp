@@ -30,8 +30,8 @@ bool NoChildLeft() {
 }
 
 TEST(XlsReaderOutput, TakesTheUsedRangeAndTheCells) {
-  const std::string output = std::string("TAVIR-XLS-CELLS 1\n") + "12 9\n" + "1 1 6\n场号\n" +
-                             "2 8 5\na\nb c\n" + "10 2 0\n\n" + "END\n";
+  const std::string output = std::string("TAVIR-XLS-CELLS 2\n") + "12 9\n" + "1 1 6\n场号\n" +
+                             "2 8 5\na\nb c\n" + "10 2 0\n\n" + "UNREADABLE 3 2\n" + "END\n";
   Result<SheetTexts> sheet = ParseXlsReaderOutput(output, kLimits);
   ASSERT_TRUE(sheet.ok()) << sheet.error().message;
   EXPECT_EQ(sheet.value().usedRows(), 12);
@@ -40,20 +40,23 @@ TEST(XlsReaderOutput, TakesTheUsedRangeAndTheCells) {
   EXPECT_EQ(sheet.value().Text(2, 8), "a\nb c");
   EXPECT_EQ(sheet.value().Text(10, 2), "");
   EXPECT_EQ(sheet.value().Text(2, 7), "");
+  ASSERT_EQ(sheet.value().unreadableCells().size(), 1u);
+  EXPECT_EQ(sheet.value().unreadableCells()[0].row, 3);
+  EXPECT_EQ(sheet.value().unreadableCells()[0].column, 2);
 }
 
 TEST(XlsReaderOutput, RefusesAnythingOutOfForm) {
-  const std::string head = "TAVIR-XLS-CELLS 1\n3 3\n";
+  const std::string head = "TAVIR-XLS-CELLS 2\n3 3\n";
   const std::vector<std::string> outputs{
       "",
-      "TAVIR-XLS-CELLS 2\n3 3\nEND\n",
-      "TAVIR-XLS-CELLS 1\n3\nEND\n",
-      "TAVIR-XLS-CELLS 1\n3 3 3\nEND\n",
-      "TAVIR-XLS-CELLS 1\n-3 3\nEND\n",
-      "TAVIR-XLS-CELLS 1\n03 3\nEND\n",
-      "TAVIR-XLS-CELLS 1\n3  3\nEND\n",
-      "TAVIR-XLS-CELLS 1\n99999999999999999999 3\nEND\n",
-      "TAVIR-XLS-CELLS 1\n2000000 3\nEND\n",
+      "TAVIR-XLS-CELLS 1\n3 3\nEND\n",  // the reader of an older console
+      "TAVIR-XLS-CELLS 2\n3\nEND\n",
+      "TAVIR-XLS-CELLS 2\n3 3 3\nEND\n",
+      "TAVIR-XLS-CELLS 2\n-3 3\nEND\n",
+      "TAVIR-XLS-CELLS 2\n03 3\nEND\n",
+      "TAVIR-XLS-CELLS 2\n3  3\nEND\n",
+      "TAVIR-XLS-CELLS 2\n99999999999999999999 3\nEND\n",
+      "TAVIR-XLS-CELLS 2\n2000000 3\nEND\n",
       head,                                          // no end
       head + "END\nmore",                            // something after the end
       head + "END",                                  // the end line not ended
@@ -64,10 +67,15 @@ TEST(XlsReaderOutput, RefusesAnythingOutOfForm) {
       head + "1 0 1\na\nEND\n",                      // column 0
       head + "4 1 1\na\nEND\n",                      // beyond the used range
       head + "1 4 1\na\nEND\n",                      // beyond the used range
-      "TAVIR-XLS-CELLS 1\n30 30\n11 1 1\na\nEND\n",  // beyond the limits
+      "TAVIR-XLS-CELLS 2\n30 30\n11 1 1\na\nEND\n",  // beyond the limits
       head + "1 1\na\nEND\n",
       head + "1 1 1 1\na\nEND\n",
       head + "x 1 1\na\nEND\n",
+      head + "UNREADABLE 0 1\nEND\n",
+      head + "UNREADABLE 4 1\nEND\n",  // beyond the used range
+      head + "UNREADABLE 1\nEND\n",
+      head + "UNREADABLE 1 1 1\nEND\n",
+      head + "UNREADABLE  1 1\nEND\n",
   };
   for (const std::string& output : outputs) {
     Result<SheetTexts> sheet = ParseXlsReaderOutput(output, kLimits);
@@ -95,12 +103,12 @@ TEST(XlsReaderProcess, AMisbehavingReaderIsARefusalAndLeavesNoChild) {
   };
   const std::vector<Case> cases{
       {"killed", "kill -KILL $$", kWorkbookReaderCrashed},
-      {"aborted", "printf 'TAVIR-XLS-CELLS 1\\n1 1\\n'; kill -ABRT $$", kWorkbookReaderCrashed},
+      {"aborted", "printf 'TAVIR-XLS-CELLS 2\\n1 1\\n'; kill -ABRT $$", kWorkbookReaderCrashed},
       {"failed", "exit 1", kWorkbookReaderCrashed},
       {"damaged", "exit 3", kWorkbookDamaged},
       {"no_sheet", "exit 4", kWorkbookNoSheet},
       {"garbage", "echo 'this is no sheet'", kWorkbookReaderGarbled},
-      {"cut", "printf 'TAVIR-XLS-CELLS 1\\n2 2\\n1 1 9\\nab'", kWorkbookReaderGarbled},
+      {"cut", "printf 'TAVIR-XLS-CELLS 2\\n2 2\\n1 1 9\\nab'", kWorkbookReaderGarbled},
       {"endless", "exec yes TAVIR-XLS-CELLS", kWorkbookReaderGarbled},
       {"hangs", "sleep 60", kWorkbookReaderTimedOut, 300ms},
       {"hangs_after_closing", "exec >&-; sleep 60", kWorkbookReaderTimedOut, 300ms},
@@ -141,7 +149,7 @@ TEST(XlsReaderProcess, TheReaderGetsTheLimitsAndTheWorkbookAsArguments) {
   testing::TempDir dir;
   // Echoes its arguments back as cells of a sheet as large as the limits.
   const std::string body =
-      "printf 'TAVIR-XLS-CELLS 1\\n%s %s\\n' \"$1\" \"$2\"\n"
+      "printf 'TAVIR-XLS-CELLS 2\\n%s %s\\n' \"$1\" \"$2\"\n"
       "printf '1 1 %s\\n%s\\n' ${#1} \"$1\"\n"
       "printf '1 2 %s\\n%s\\n' ${#2} \"$2\"\n"
       "printf '1 3 %s\\n%s\\n' ${#3} \"$3\"\n"

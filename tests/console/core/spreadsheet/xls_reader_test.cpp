@@ -37,6 +37,40 @@ TEST(XlsReader, ShowsTheFirstSheetsCellsAsDisplayed) {
   }
 }
 
+// One sheet of formatted numbers and formulas, computed and saved by LibreOffice Calc as either kind.
+const std::vector<std::vector<std::string>> kFormulasAndFormats{
+    {"场号", "保持", "渐变", "时间", "CH1", "CH2", "CH3", "CH4"},
+    {"1", "1.26", "2.52", "", "50%", "100", "12", "#DIV/0!"},
+    {"2", "2.0", "0.5", "", "1,234.50", "2024-01-31", "18:00:00", "TRUE"},
+};
+
+TEST(XlsReader, ShowsFormattedNumbersAndFormulaResultsAsTheSameSheetSavedAsXlsx) {
+  for (const char* name : {"formulas_and_formats.xls", "formulas_and_formats.xlsx"}) {
+    Result<SheetTexts> sheet = ReadFirstSheet(kFixtures / name);
+    ASSERT_TRUE(sheet.ok()) << name << ": " << sheet.error().message;
+    EXPECT_EQ(sheet.value().usedRows(), 3) << name;
+    EXPECT_EQ(sheet.value().usedColumns(), 8) << name;
+    for (int r = 1; r <= 3; ++r) {
+      for (int c = 1; c <= 8; ++c)
+        EXPECT_EQ(sheet.value().Text(r, c), kFormulasAndFormats[r - 1][c - 1])
+            << name << " " << r << "," << c;
+    }
+    EXPECT_TRUE(sheet.value().unreadableCells().empty()) << name;
+  }
+}
+
+TEST(XlsReader, FormulasThatAScriptLeftUncomputedAreMarked) {
+  // The source of the sheet above: formulas without results in a workbook that asks to compute them.
+  Result<SheetTexts> sheet = ReadFirstSheet(kFixtures / "formulas_uncomputed.xlsx");
+  ASSERT_TRUE(sheet.ok()) << sheet.error().message;
+  EXPECT_EQ(sheet.value().Text(2, 2), "1.26");
+  EXPECT_EQ(sheet.value().Text(2, 3), "");
+  std::vector<std::pair<int, int>> marked;
+  for (const CellReference& cell : sheet.value().unreadableCells())
+    marked.emplace_back(cell.row, cell.column);
+  EXPECT_EQ(marked, (std::vector<std::pair<int, int>>{{2, 3}, {2, 6}, {2, 7}, {2, 8}, {3, 3}, {3, 8}}));
+}
+
 TEST(XlsReader, TheUsedRangeStartsAtTheFirstCellWithAValue) {
   Result<SheetTexts> sheet = ReadFirstSheet(kFixtures / "second_universe.xls");
   ASSERT_TRUE(sheet.ok()) << sheet.error().message;

@@ -71,6 +71,94 @@ TEST_F(XlsxReaderTest, ShowsTextsNumbersAndBooleansAsDisplayed) {
   }
 }
 
+TEST_F(XlsxReaderTest, ShowsNumbersThroughTheirCellsFormats) {
+  using testing::FormattedNumber;
+  const CellRows rows{{
+      FormattedNumber{1.259, "0.00"},
+      FormattedNumber{0.5, "0%"},
+      FormattedNumber{45322, "yyyy-mm-dd"},
+      FormattedNumber{45322, {}, 14},
+      FormattedNumber{1234.5, "#,##0.00"},
+      FormattedNumber{0.75, "h:mm:ss"},
+      FormattedNumber{2, {}, 2},
+      FormattedNumber{7, "\"CH\"0"},
+      1.259,
+  }};
+  testing::WriteXlsx(Path("formats.xlsx"), rows);
+  Result<SheetTexts> sheet = Read(Path("formats.xlsx"));
+  ASSERT_TRUE(sheet.ok()) << ErrorOf(sheet);
+  const std::vector<std::string> shown{"1.26",     "50%",  "2024-01-31", "2024/1/31", "1,234.50",
+                                       "18:00:00", "2.00", "CH7",        "1.259"};
+  for (std::size_t c = 0; c < shown.size(); ++c)
+    EXPECT_EQ(sheet.value().Text(1, static_cast<int>(c) + 1), shown[c]) << c;
+  EXPECT_TRUE(sheet.value().unreadableCells().empty());
+}
+
+TEST_F(XlsxReaderTest, FormulasShowTheirStoredResultThroughTheirFormat) {
+  auto parts = testing::MinimalPackage(testing::SheetXml(
+      R"(<row r="1"><c r="A1" s="1"><f>B1*2</f><v>2.5180000000000002</v></c><c r="B1"><v>1.259</v></c>)"
+      R"(<c r="C1" t="str"><f>"a"&amp;"b"</f><v>ab</v></c><c r="D1" s="2"><f>NOW()</f><v>0</v></c></row>)"));
+  parts["xl/styles.xml"] =
+      R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+      R"(<numFmts count="1"><numFmt numFmtId="164" formatCode="yyyy-mm-dd"/></numFmts>)"
+      R"(<cellXfs count="3"><xf numFmtId="0"/><xf numFmtId="2"/><xf numFmtId="164"/></cellXfs></styleSheet>)";
+  Result<SheetTexts> sheet = ReadPackage(parts);
+  ASSERT_TRUE(sheet.ok()) << ErrorOf(sheet);
+  EXPECT_EQ(sheet.value().Text(1, 1), "2.52");
+  EXPECT_EQ(sheet.value().Text(1, 3), "ab");
+  EXPECT_EQ(sheet.value().Text(1, 4), "1900-01-00");
+  EXPECT_TRUE(sheet.value().unreadableCells().empty());
+
+  // The same workbook counting its days from 1904.
+  parts["xl/workbook.xml"].replace(parts["xl/workbook.xml"].find("<sheets>"), 8,
+                                   R"(<workbookPr date1904="1"/><sheets>)");
+  sheet = ReadPackage(parts);
+  ASSERT_TRUE(sheet.ok()) << ErrorOf(sheet);
+  EXPECT_EQ(sheet.value().Text(1, 4), "1904-01-01");
+}
+
+TEST_F(XlsxReaderTest, FormulasWithoutAComputedResultAreMarkedUnreadable) {
+  // As scripts write them: no result at all, or 0 in a workbook that asks to be computed on opening.
+  Result<SheetTexts> sheet = ReadPackage(testing::MinimalPackage(testing::SheetXml(
+      R"(<row r="1"><c r="A1"><f>B1*2</f></c><c r="B1"><v>3</v></c><c r="C1"><f t="shared" si="0"/></c></row>)")));
+  ASSERT_TRUE(sheet.ok()) << ErrorOf(sheet);
+  EXPECT_EQ(sheet.value().usedColumns(), 3);
+  EXPECT_EQ(sheet.value().Text(1, 1), "");
+  EXPECT_EQ(sheet.value().Text(1, 2), "3");
+  ASSERT_EQ(sheet.value().unreadableCells().size(), 2u);
+  EXPECT_EQ(sheet.value().unreadableCells()[0].column, 1);
+  EXPECT_EQ(sheet.value().unreadableCells()[1].column, 3);
+
+  // A damaged sheet repeating a cell does not count it twice.
+  sheet = ReadPackage(testing::MinimalPackage(testing::SheetXml(
+      R"(<row r="1"><c r="A1"><f>1</f></c><c r="B1"><f>2</f></c><c r="A1"><f>1</f></c></row>)")));
+  ASSERT_TRUE(sheet.ok()) << ErrorOf(sheet);
+  EXPECT_EQ(sheet.value().unreadableCells().size(), 2u);
+
+  testing::WriteXlsx(Path("script.xlsx"), {{2.0, testing::Formula{"=A1*2"}}});
+  sheet = Read(Path("script.xlsx"));
+  ASSERT_TRUE(sheet.ok()) << ErrorOf(sheet);
+  EXPECT_EQ(sheet.value().Text(1, 1), "2");
+  EXPECT_EQ(sheet.value().Text(1, 2), "");
+  ASSERT_EQ(sheet.value().unreadableCells().size(), 1u);
+  EXPECT_EQ(sheet.value().unreadableCells()[0].row, 1);
+  EXPECT_EQ(sheet.value().unreadableCells()[0].column, 2);
+}
+
+TEST_F(XlsxReaderTest, DamagedStylesShowNumbersAsGeneral) {
+  for (const char* styles : {"<styleSheet><cellXfs><xf numFmtId=\"2\">",
+                             "<styleSheet><cellXfs><xf numFmtId=\"-4\"/>"
+                             "<xf numFmtId=\"99999999999\"/></cellXfs></styleSheet>"}) {
+    auto parts = testing::MinimalPackage(
+        testing::SheetXml(R"(<row r="1"><c r="A1" s="0"><v>1.259</v></c><c r="B1" s="1"><v>1.259</v></c>)"
+                          R"(<c r="C1" s="x"><v>1.259</v></c><c r="D1" s="70000"><v>1.259</v></c></row>)"));
+    parts["xl/styles.xml"] = styles;
+    Result<SheetTexts> sheet = ReadPackage(parts);
+    ASSERT_TRUE(sheet.ok()) << ErrorOf(sheet);
+    for (int c = 1; c <= 4; ++c) EXPECT_EQ(sheet.value().Text(1, c), "1.259") << styles << " " << c;
+  }
+}
+
 TEST_F(XlsxReaderTest, CountsWithinTheUsedRangeThatStartsAtItsFirstCell) {
   testing::WriteXlsx(Path("offset.xlsx"), {{std::string("U2场号"), 7.0}, {1.0, 2.0}}, {false, 3, 2});
   Result<SheetTexts> sheet = Read(Path("offset.xlsx"));
