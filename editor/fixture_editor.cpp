@@ -65,18 +65,6 @@ std::string Number(std::size_t value) {
 
 }  // namespace
 
-FixtureType StartFixtureRecord() {
-  FixtureType record;
-  record.kind = FixtureKind::MovingHead;
-  record.channelCount = 0;
-  record.rgbEnabled = 0;
-  record.redChannel = record.greenChannel = record.blueChannel = kFirstChannel;
-  record.xChannel = record.yChannel = record.xFineChannel = record.yFineChannel = kFirstChannel;
-  record.channelIcons.fill(ChannelIcon::Fader);
-  for (std::size_t i = 0; i < kFixtureMaxChannels; ++i) record.channelDescriptions[i] = "CH" + Number(i + 1);
-  return record;
-}
-
 std::uint8_t ParseFieldNumber(std::string_view text, bool* wrapped) {
   unsigned low = 0;
   bool above = false;

@@ -38,10 +38,6 @@ struct DescriptionRow {
   bool operator==(const DescriptionRow&) const = default;
 };
 
-// The record a new document starts from: a moving head without a channel count, every channel
-// number 1, every icon the plain fader, descriptions "CH1" to "CH40", no texts.
-FixtureType StartFixtureRecord();
-
 // The decimal number at the start of `text` (digits only, anything else ends it), low 8 bits kept:
 // what the number fields store. `wrapped` tells whether the whole number did not fit in 8 bits.
 std::uint8_t ParseFieldNumber(std::string_view text, bool* wrapped = nullptr);
