@@ -6,6 +6,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "common/unicode_text.h"
+
 namespace tavir {
 namespace {
 
@@ -49,10 +51,13 @@ Result<bool> CheckTree(const pugi::xml_document& doc) {
   return true;
 }
 
+// A text of the definition, bounded, and valid UTF-8 (a broken sequence becomes U+FFFD) so that
+// it reaches the library file as it is reported.
 Result<std::string> Text(std::string_view value, std::string_view what) {
-  if (value.size() > kMaxQxfTextBytes)
+  if (value.size() > kMaxQxfTextBytes) {
     return Refused(std::string(what) + " is longer than " + std::to_string(kMaxQxfTextBytes) + " bytes");
-  return std::string(value);
+  }
+  return Utf16ToUtf8(Utf8ToUtf16(value));
 }
 
 // The trimmed text of the first child element `name`; empty when there is none.
@@ -99,12 +104,13 @@ Result<QxfMode> ParseMode(pugi::xml_node node, const std::unordered_set<std::str
       return Refused("mode '" + mode.name + "' has more than " + std::to_string(kMaxQxfModeChannels) +
                      " channels");
     }
-    const std::string_view channelName = entry.text().get();
-    if (!channelNames.contains(std::string(channelName))) {
-      return Refused("mode '" + mode.name + "' uses the channel '" +
-                     std::string(channelName.substr(0, kMaxQxfTextBytes)) + "', which is not defined");
+    auto channelName = Text(entry.text().get(), "a channel name of mode '" + mode.name + "'");
+    if (!channelName.ok()) return channelName.error();
+    if (!channelNames.contains(channelName.value())) {
+      return Refused("mode '" + mode.name + "' uses the channel '" + channelName.value() +
+                     "', which is not defined");
     }
-    mode.channels.emplace_back(channelName);
+    mode.channels.push_back(std::move(channelName.value()));
   }
   return mode;
 }

@@ -377,6 +377,18 @@ TEST(QxfImport, RefusedFileWritesNothingAndModeFilterWritesOneModel) {
   EXPECT_EQ(FindQxfFiles(dir.path()), (std::vector<std::filesystem::path>{bad, good}));
 }
 
+TEST(QxfImport, BrokenUtf8BecomesReplacementMarksThatReachTheFileUnchanged) {
+  const QxfImport imported = MustImport(
+      Definition("Dimmer", PresetChannel("Dim\xC3", "IntensityDimmer"), Mode("m", {"Dim\xC3"}), "Par\xFF"));
+  ASSERT_TRUE(imported.modes.at(0).model);
+  EXPECT_EQ(imported.modes[0].model->name, "Par\uFFFD (m)");
+  EXPECT_EQ(imported.modes[0].model->channelDescriptions[0], "Dim\uFFFD");
+  TempDir dir;
+  const std::vector<FixtureType> models = WrittenAndReadBack(imported, dir);
+  ASSERT_EQ(models.size(), 1u);
+  EXPECT_EQ(models[0], *imported.modes[0].model);
+}
+
 TEST(QxfImport, FileTitlesAreSafe) {
   const struct {
     const char* manufacturer;
