@@ -46,7 +46,10 @@ class ModeMapper {
     model_.name = definition_.model + " (" + mode.name + ")";
     model_.iconName = IconNameOfQxfType(definition_.type);
     for (std::size_t i = 0; i < mode.channels.size(); ++i) {
-      MapChannel(static_cast<int>(i) + 1, *channels_.at(mode.channels[i]));
+      const auto found = channels_.find(mode.channels[i]);
+      // The parser refuses modes naming undefined channels; a definition built by hand may not.
+      const QxfChannel undefined{mode.channels[i], "(undefined)", 0, {}, {}};
+      MapChannel(static_cast<int>(i) + 1, found != channels_.end() ? *found->second : undefined);
     }
     FinishRgb();
     imported.model = model_;

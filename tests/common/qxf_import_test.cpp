@@ -389,6 +389,16 @@ TEST(QxfImport, BrokenUtf8BecomesReplacementMarksThatReachTheFileUnchanged) {
   EXPECT_EQ(models[0], *imported.modes[0].model);
 }
 
+TEST(QxfImport, HandMadeDefinitionNamingAnUndefinedChannelGetsAPlainFader) {
+  QxfDefinition definition{"Acme", "Bar", "Effect", {}, {QxfMode{"m", {"Ghost"}}}};
+  const QxfImport imported = ImportQxfDefinition(definition);
+  ASSERT_TRUE(imported.modes.at(0).model);
+  EXPECT_EQ(imported.modes[0].model->channelIcons[0], ChannelIcon::Fader);
+  EXPECT_EQ(imported.modes[0].model->channelDescriptions[0], "Ghost");
+  ASSERT_EQ(imported.modes[0].notes.size(), 1u);
+  EXPECT_EQ(imported.modes[0].notes[0].kind, QxfNoteKind::UnknownGroups);
+}
+
 TEST(QxfImport, FileTitlesAreSafe) {
   const struct {
     const char* manufacturer;
