@@ -1,5 +1,7 @@
 #include "common/fixture_type.h"
 
+#include <string>
+
 namespace tavir {
 namespace {
 
@@ -21,6 +23,17 @@ std::string_view FixtureKindName(FixtureKind kind) {
 std::string_view ChannelIconName(ChannelIcon icon) {
   const auto index = static_cast<std::size_t>(icon);
   return index < kChannelIconNames.size() ? kChannelIconNames[index] : std::string_view();
+}
+
+FixtureType StartFixtureRecord() {
+  constexpr std::uint8_t kFirstChannel = 1;
+  FixtureType record;
+  record.redChannel = record.greenChannel = record.blueChannel = kFirstChannel;
+  record.xChannel = record.yChannel = record.xFineChannel = record.yFineChannel = kFirstChannel;
+  record.channelIcons.fill(ChannelIcon::Fader);
+  for (std::size_t i = 0; i < kFixtureMaxChannels; ++i)
+    record.channelDescriptions[i] = "CH" + std::to_string(i + 1);
+  return record;
 }
 
 }  // namespace tavir

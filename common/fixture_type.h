@@ -83,4 +83,8 @@ struct FixtureType {
   bool operator==(const FixtureType&) const = default;
 };
 
+// The record a new model starts from: a moving head without a channel count, every channel number
+// 1, every icon the plain fader, descriptions "CH1" to "CH40", no texts.
+FixtureType StartFixtureRecord();
+
 }  // namespace tavir

@@ -29,3 +29,26 @@ inline constexpr std::string_view kSaveLibraryTitle = "保存灯库";
 inline constexpr std::string_view kReplaceFileText = " 已存在。\n要替换它吗？";  // after the file name
 
 }  // namespace tavir
+
+namespace tavir {
+
+// Import of QLC+ fixture definitions.
+inline constexpr std::string_view kFileMenuText = "文件(&F)";
+inline constexpr std::string_view kImportQxfMenuText = "导入QLC+灯具(&I)...";
+inline constexpr std::string_view kBrowseQxfMenuText = "QLC+灯库浏览(&B)...";
+inline constexpr std::string_view kImportQxfFilter = "QLC+灯具定义(*.qxf)|*.qxf||";
+inline constexpr std::string_view kImportQxfTitle = "导入QLC+灯具";
+inline constexpr std::string_view kCannotImportText = "无法导入灯具定义：";  // before the reason
+inline constexpr std::string_view kChooseModeCaption = "选择灯具模式";
+inline constexpr std::string_view kModeColumnText = "模式";
+inline constexpr std::string_view kModeChannelsColumnText = "通道数";
+inline constexpr std::string_view kModeNotesLabel = "说明：";
+inline constexpr std::string_view kImportButtonText = "导入";
+inline constexpr std::string_view kCancelButtonText = "取消";
+inline constexpr std::string_view kCloseButtonText = "关闭";
+inline constexpr std::string_view kBrowserCaption = "QLC+灯库浏览";
+inline constexpr std::string_view kBrowserFolderLabel = "文件夹：";
+inline constexpr std::string_view kBrowserSearchLabel = "搜索：";
+inline constexpr std::string_view kBrowserTreeHeader = "厂家 / 灯具";
+
+}  // namespace tavir

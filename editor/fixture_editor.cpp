@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/fixture_library_file.h"
+#include "common/qxf/qxf_library_files.h"
 #include "editor/editor_texts.h"
 
 namespace tavir {
@@ -64,18 +65,6 @@ std::string Number(std::size_t value) {
 }
 
 }  // namespace
-
-FixtureType StartFixtureRecord() {
-  FixtureType record;
-  record.kind = FixtureKind::MovingHead;
-  record.channelCount = 0;
-  record.rgbEnabled = 0;
-  record.redChannel = record.greenChannel = record.blueChannel = kFirstChannel;
-  record.xChannel = record.yChannel = record.xFineChannel = record.yFineChannel = kFirstChannel;
-  record.channelIcons.fill(ChannelIcon::Fader);
-  for (std::size_t i = 0; i < kFixtureMaxChannels; ++i) record.channelDescriptions[i] = "CH" + Number(i + 1);
-  return record;
-}
 
 std::uint8_t ParseFieldNumber(std::string_view text, bool* wrapped) {
   unsigned low = 0;
@@ -204,6 +193,7 @@ void FixtureEditor::NewLibrary() {
   if (!port_.Ask(std::string(kNewLibraryQuestion), std::string(kEditorProgramName))) return;
   checkedKind_ = FixtureKind::MovingHead;
   currentPath_.clear();
+  importedTitle_.clear();
   record_ = StartFixtureRecord();
   // The count goes first so the emptied X/Y fields are checked against the corrected count. The
   // red, green and blue fields keep their texts: they are disabled until RGB is switched on.
@@ -229,6 +219,7 @@ void FixtureEditor::OpenLibraryFile(const std::filesystem::path& path) {
   // the earlier document, and a later Save must not write it over the unreadable file.
   if (!ReadFixtureLibrary(path, record_, port_)) return;
   currentPath_ = path;
+  importedTitle_.clear();
   FillFromRecord();
 }
 
@@ -257,7 +248,7 @@ FileDialogRequest FixtureEditor::SaveDialogRequest() const {
   request.title = kSaveLibraryTitle;
   request.startFolder = LibraryFolderPath();
   request.askBeforeOverwrite = true;
-  request.proposedName = record_.name;
+  request.proposedName = importedTitle_.empty() ? record_.name : importedTitle_;
   return request;
 }
 
@@ -320,6 +311,34 @@ void FixtureEditor::EditDescription(std::size_t row, std::string_view text) {
   if (row >= rows_.size()) return;
   rows_[row].text = text;
   record_.channelDescriptions[row] = text;
+}
+
+std::optional<QxfImport> FixtureEditor::ChooseQxfDefinition(const std::filesystem::path& startFolder) {
+  FileDialogRequest request;
+  request.filter = kImportQxfFilter;
+  request.title = kImportQxfTitle;
+  request.startFolder = startFolder.empty() ? LibraryFolderPath() : startFolder;
+  const std::optional<std::filesystem::path> chosen = port_.ChooseOpenFile(request);
+  if (!chosen) return std::nullopt;
+  return ReadQxfDefinition(*chosen);
+}
+
+std::optional<QxfImport> FixtureEditor::ReadQxfDefinition(const std::filesystem::path& path) {
+  Result<QxfImport> imported = ImportQxfFile(path);
+  if (!imported.ok()) {
+    ShowMessage(std::string(kCannotImportText) + path.string() + "\n" + imported.error().message);
+    return std::nullopt;
+  }
+  return std::move(imported.value());
+}
+
+void FixtureEditor::ImportModel(const QxfImport& definition, const QxfImportedMode& mode) {
+  if (!mode.model) return;
+  record_ = *mode.model;
+  currentPath_.clear();
+  importedTitle_ = QxfModelFileTitle(definition.manufacturer, definition.model, mode.modeName);
+  // Every channel field shows the record's number; the model marked its channels itself.
+  FillFromRecord();
 }
 
 void FixtureEditor::ShowMessage(std::string_view text) {

@@ -11,6 +11,7 @@
 
 #include "common/fixture_type.h"
 #include "common/operator_port.h"
+#include "common/qxf/qxf_import.h"
 
 namespace tavir {
 
@@ -37,10 +38,6 @@ struct DescriptionRow {
 
   bool operator==(const DescriptionRow&) const = default;
 };
-
-// The record a new document starts from: a moving head without a channel count, every channel
-// number 1, every icon the plain fader, descriptions "CH1" to "CH40", no texts.
-FixtureType StartFixtureRecord();
 
 // The decimal number at the start of `text` (digits only, anything else ends it), low 8 bits kept:
 // what the number fields store. `wrapped` tells whether the whole number did not fit in 8 bits.
@@ -92,6 +89,15 @@ class FixtureEditor {
   // The operator finished editing the description of `row`.
   void EditDescription(std::size_t row, std::string_view text);
 
+  // --- import of QLC+ fixture definitions ---
+  // Asks for a definition file (the dialog starts in `startFolder`, or the library folder when it
+  // is empty) and reads it; a refused file is told to the operator with its reason.
+  std::optional<QxfImport> ChooseQxfDefinition(const std::filesystem::path& startFolder);
+  std::optional<QxfImport> ReadQxfDefinition(const std::filesystem::path& path);
+  // `mode`'s model becomes the document. It has no file yet: Save asks where, proposing a file
+  // title safe on any file system.
+  void ImportModel(const QxfImport& definition, const QxfImportedMode& mode);
+
  private:
   static std::size_t Index(EditorField field) { return static_cast<std::size_t>(field); }
 
@@ -109,6 +115,8 @@ class FixtureEditor {
   OperatorPort& port_;
   FixtureType record_;
   std::filesystem::path currentPath_;
+  // The file title the save dialog proposes for an imported model; empty proposes the name.
+  std::string importedTitle_;
   std::array<std::string, kEditorFieldCount> fieldTexts_{};
   FixtureKind checkedKind_ = FixtureKind::MovingHead;
   bool rgbChecked_ = false;

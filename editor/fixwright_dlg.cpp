@@ -1,6 +1,8 @@
 #include "editor/fixwright_dlg.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -9,6 +11,9 @@
 #include "editor/channel_page.h"
 #include "editor/editor_texts.h"
 #include "editor/fixture_page.h"
+#include "editor/qxf_catalog.h"
+#include "editor/qxf_library_browser.h"
+#include "editor/qxf_mode_dialog.h"
 #include "ui_common/qt_operator_port.h"
 #include "ui_common/qt_text.h"
 
@@ -21,7 +26,7 @@ constexpr int kChannelPageIndex = 1;
 }  // namespace
 
 CFixwrightDlg::CFixwrightDlg(std::filesystem::path workingFolder, OperatorPort* port, QWidget* parent)
-    : QDialog(parent), runDialog_([](QDialog& dialog) { dialog.exec(); }) {
+    : QDialog(parent), runDialog_([](QDialog& dialog) { dialog.exec(); }), qxfFolder_(DefaultQxfFolder()) {
   setObjectName(QStringLiteral("fixwrightWindow"));
   setWindowTitle(QtText(kEditorCaption));
   setWindowIcon(FixwrightIcon());
@@ -56,7 +61,19 @@ CFixwrightDlg::CFixwrightDlg(std::filesystem::path workingFolder, OperatorPort* 
   aboutButton->setAutoRaise(true);
   tabs_->setCornerWidget(aboutButton, Qt::TopRightCorner);
 
+  // The import commands live in a file menu of their own; the library's own file commands stay the
+  // page's buttons.
+  menuBar_ = new QMenuBar;
+  menuBar_->setObjectName(QStringLiteral("menuBar"));
+  QMenu* fileMenu = menuBar_->addMenu(QtText(kFileMenuText));
+  fileMenu->setObjectName(QStringLiteral("fileMenu"));
+  importQxfAction_ = fileMenu->addAction(QtText(kImportQxfMenuText), this, &CFixwrightDlg::ImportQxf);
+  importQxfAction_->setObjectName(QStringLiteral("importQxfAction"));
+  browseQxfAction_ = fileMenu->addAction(QtText(kBrowseQxfMenuText), this, &CFixwrightDlg::BrowseQxfLibrary);
+  browseQxfAction_->setObjectName(QStringLiteral("browseQxfAction"));
+
   auto* layout = new QVBoxLayout(this);
+  layout->setMenuBar(menuBar_);
   layout->setContentsMargins(6, 6, 6, 6);
   layout->addWidget(tabs_);
   layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -82,6 +99,41 @@ void CFixwrightDlg::TabChanged(int index) {
 void CFixwrightDlg::ShowAbout() {
   AboutDialog about(this);
   runDialog_(about);
+}
+
+void CFixwrightDlg::ImportQxf() {
+  const std::optional<QxfImport> imported = editor_->ChooseQxfDefinition(qxfFolder_);
+  if (!imported) return;
+  QxfModeDialog dialog(*imported, this);
+  runDialog_(dialog);
+  if (dialog.result() != QDialog::Accepted || !dialog.ChosenMode()) return;
+  ShowImportedModel(*imported, imported->modes[*dialog.ChosenMode()]);
+}
+
+void CFixwrightDlg::BrowseQxfLibrary() {
+  QxfLibraryBrowser browser(qxfFolder_, this);
+  runDialog_(browser);
+  qxfFolder_ = browser.Folder();
+  const std::optional<QxfLibraryBrowser::Choice> chosen = browser.Chosen();
+  if (browser.result() != QDialog::Accepted || !chosen) return;
+  // Read again: the file may have changed since the folder was listed.
+  const std::optional<QxfImport> imported = editor_->ReadQxfDefinition(chosen->definition);
+  if (!imported) return;
+  for (const QxfImportedMode& mode : imported->modes) {
+    if (mode.modeName == chosen->mode && mode.model) {
+      ShowImportedModel(*imported, mode);
+      return;
+    }
+  }
+}
+
+void CFixwrightDlg::ShowImportedModel(const QxfImport& imported, const QxfImportedMode& mode) {
+  editor_->ImportModel(imported, mode);
+  if (tabs_->currentIndex() == kFixturePageIndex) {
+    fixturePage_->Refresh();
+  } else {
+    tabs_->setCurrentIndex(kFixturePageIndex);
+  }
 }
 
 void CFixwrightDlg::OpenLibraryFile(const std::filesystem::path& path) {

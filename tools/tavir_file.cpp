@@ -22,6 +22,7 @@
 #include "console/core/recording/rec_play_time.h"
 #include "tools/recording_file_json.h"
 #include "tools/fixture_file_json.h"
+#include "tools/import_qxf_command.h"
 #include "tools/show_file_json.h"
 #include "tools/show_list_json.h"
 #include "tools/timer_list_json.h"
@@ -280,6 +281,9 @@ int main(int argc, char** argv) {
   if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
     std::cout << kUsage;
     return kExitOk;
+  }
+  if (argc >= 2 && std::string_view(argv[1]) == "import-qxf") {
+    return tavir::ImportQxfCommand(std::span<char* const>(argv + 2, static_cast<std::size_t>(argc - 2)));
   }
   if (argc >= 2 && std::string_view(argv[1]) == "render") {
     return Render(std::span<char* const>(argv + 2, static_cast<std::size_t>(argc - 2)));
