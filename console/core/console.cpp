@@ -21,7 +21,8 @@ Console::Console(const ConsoleHost& host)
       settings_(programFolder_ / kSettingsFileName),
       editor_(*show_, modes_, host.port),
       files_(*show_, editor_, modes_, host.port, settings_, programFolder_),
-      pump_(*show_, modes_, status_, host.device),
+      usbOutput_(status_, host.device),
+      pump_(*show_, modes_, outputs_),
       fadeClock_(host.timer, host.pacer),
       engine_(*show_, modes_, status_, editor_, pump_, fadeClock_, host.pacer, host.port),
       playbackSettings_(engine_, files_, *show_, settings_, host.port),
@@ -49,6 +50,7 @@ Console::Console(const ConsoleHost& host)
                           [this] { RefreshFadersAfterTool(); }, nullptr,
                           [this](int universes) { netEngine_.SetPlayerUniverses(universes); }}),
       playbackPeers_(recPlayClock_, showList_) {
+  outputs_.Add(usbOutput_);
   // The show list follows the engine's Play, Pause and Stop with its music and takes the end of
   // each of its programs; the recorded-program player has its say first.
   engine_.SetPeers(&playbackPeers_);

@@ -88,6 +88,7 @@ class Console {
   ProgramEditor& editor() { return editor_; }
   ProgramFiles& files() { return files_; }
   OutputPump& pump() { return pump_; }
+  const OutputRegistry& outputs() const { return outputs_; }
   PlaybackEngine& engine() { return engine_; }
   PlaybackSettings& playbackSettings() { return playbackSettings_; }
   FaderBank& faders() { return faders_; }
@@ -120,6 +121,9 @@ class Console {
   ProfileFile settings_;
   ProgramEditor editor_;
   ProgramFiles files_;
+  // The USB box first: it is the output the console was built around.
+  UsbBoxOutput usbOutput_;
+  OutputRegistry outputs_;
   OutputPump pump_;
   FadeClock fadeClock_;
   PlaybackEngine engine_;
