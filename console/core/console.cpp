@@ -22,6 +22,7 @@ Console::Console(const ConsoleHost& host)
       editor_(*show_, modes_, host.port),
       files_(*show_, editor_, modes_, host.port, settings_, programFolder_),
       usbOutput_(status_, host.device),
+      olaOutput_(olaSettings_, host.olaLinks ? host.olaLinks : OlaLinkFactory(MakeOlaStreamingLink)),
       pump_(*show_, modes_, outputs_),
       fadeClock_(host.timer, host.pacer),
       engine_(*show_, modes_, status_, editor_, pump_, fadeClock_, host.pacer, host.port),
@@ -51,6 +52,7 @@ Console::Console(const ConsoleHost& host)
                           [this](int universes) { netEngine_.SetPlayerUniverses(universes); }}),
       playbackPeers_(recPlayClock_, showList_) {
   outputs_.Add(usbOutput_);
+  outputs_.Add(olaOutput_);
   // The show list follows the engine's Play, Pause and Stop with its music and takes the end of
   // each of its programs; the recorded-program player has its say first.
   engine_.SetPeers(&playbackPeers_);
@@ -110,6 +112,8 @@ void Console::Start() {
   visualiserFeed_.Start();
   LoadNetSettings(settings_, netTransport_.Adapters(), netSettings_);
   netEngine_.Start();
+  LoadOlaSettings(settings_, olaSettings_);
+  olaOutput_.Start();
   {
     std::lock_guard lock(show_->outputMutex);
     show_->outputUniverses()[show_->currentUniverse].fill(0);
@@ -130,6 +134,7 @@ void Console::Shutdown() {
   worker_.Stop();
   visualiserFeed_.Stop();
   netEngine_.Stop();
+  olaOutput_.Stop();
   fadeClock_.Kill();
   (void)settings_.WriteString(kSetupSection, "PATH", programFolder_.string());
   (void)files_.WriteExitScene();
