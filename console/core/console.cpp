@@ -21,7 +21,9 @@ Console::Console(const ConsoleHost& host)
       settings_(programFolder_ / kSettingsFileName),
       editor_(*show_, modes_, host.port),
       files_(*show_, editor_, modes_, host.port, settings_, programFolder_),
-      pump_(*show_, modes_, status_, host.device),
+      usbOutput_(status_, host.device),
+      olaOutput_(olaSettings_, host.olaLinks ? host.olaLinks : OlaLinkFactory(MakeOlaStreamingLink)),
+      pump_(*show_, modes_, outputs_),
       fadeClock_(host.timer, host.pacer),
       engine_(*show_, modes_, status_, editor_, pump_, fadeClock_, host.pacer, host.port),
       playbackSettings_(engine_, files_, *show_, settings_, host.port),
@@ -49,6 +51,8 @@ Console::Console(const ConsoleHost& host)
                           [this] { RefreshFadersAfterTool(); }, nullptr,
                           [this](int universes) { netEngine_.SetPlayerUniverses(universes); }}),
       playbackPeers_(recPlayClock_, showList_) {
+  outputs_.Add(usbOutput_);
+  outputs_.Add(olaOutput_);
   // The show list follows the engine's Play, Pause and Stop with its music and takes the end of
   // each of its programs; the recorded-program player has its say first.
   engine_.SetPeers(&playbackPeers_);
@@ -108,6 +112,8 @@ void Console::Start() {
   visualiserFeed_.Start();
   LoadNetSettings(settings_, netTransport_.Adapters(), netSettings_);
   netEngine_.Start();
+  LoadOlaSettings(settings_, olaSettings_);
+  olaOutput_.Start();
   {
     std::lock_guard lock(show_->outputMutex);
     show_->outputUniverses()[show_->currentUniverse].fill(0);
@@ -128,6 +134,7 @@ void Console::Shutdown() {
   worker_.Stop();
   visualiserFeed_.Stop();
   netEngine_.Stop();
+  olaOutput_.Stop();
   fadeClock_.Kill();
   (void)settings_.WriteString(kSetupSection, "PATH", programFolder_.string());
   (void)files_.WriteExitScene();

@@ -16,6 +16,7 @@
 #include "console/core/fixtures/fixture_patch.h"
 #include "console/core/fixtures/fixture_selection.h"
 #include "console/core/base/interface_status.h"
+#include "console/core/output/ola/ola_output.h"
 #include "console/core/output/output_pump.h"
 #include "console/core/playback/playback_engine.h"
 #include "console/core/playback/periodic_clock.h"
@@ -56,6 +57,8 @@ struct ConsoleHost {
   NetTransport* netTransport = nullptr;
   // The recorder's and the player's clock; null for a clock thread of the console's own.
   TimerService* recPlayTimer = nullptr;
+  // How the OLA output reaches olad; empty for OLA's streaming client.
+  OlaLinkFactory olaLinks{};
 };
 
 // The console's show and output state for one run, split into its parts and wired together. The
@@ -88,6 +91,9 @@ class Console {
   ProgramEditor& editor() { return editor_; }
   ProgramFiles& files() { return files_; }
   OutputPump& pump() { return pump_; }
+  const OutputRegistry& outputs() const { return outputs_; }
+  OlaSettings& olaSettings() { return olaSettings_; }
+  OlaOutput& olaOutput() { return olaOutput_; }
   PlaybackEngine& engine() { return engine_; }
   PlaybackSettings& playbackSettings() { return playbackSettings_; }
   FaderBank& faders() { return faders_; }
@@ -120,6 +126,11 @@ class Console {
   ProfileFile settings_;
   ProgramEditor editor_;
   ProgramFiles files_;
+  // The USB box first: it is the output the console was built around.
+  UsbBoxOutput usbOutput_;
+  OlaSettings olaSettings_;
+  OlaOutput olaOutput_;
+  OutputRegistry outputs_;
   OutputPump pump_;
   FadeClock fadeClock_;
   PlaybackEngine engine_;

@@ -13,18 +13,20 @@ constexpr const char* kBlackoutOffText = "黑场";
 
 }  // namespace
 
+OutputPump::OutputPump(ShowData& show, ConsoleModes& modes, const OutputRegistry& outputs)
+    : show_(show), modes_(modes), outputs_(outputs) {}
+
 OutputPump::OutputPump(ShowData& show, ConsoleModes& modes, InterfaceStatus& status, DmxDevice& device)
-    : show_(show), modes_(modes), status_(status), device_(device) {}
+    : show_(show), modes_(modes), ownBox_(std::in_place, status, device), outputs_(ownOutputs_) {
+  ownOutputs_.Add(*ownBox_);
+}
 
 void OutputPump::SendOutput() {
-  if (modes_.inputMode.load() || !status_.knownModel.load()) return;
+  if (modes_.inputMode.load() || !outputs_.AnyAccepting()) return;
   std::lock_guard send(sendMutex_);
   if (blackout_.load()) {
-    for (std::uint8_t u = 0; u < kSceneUniverses; ++u) {
-      device_.SetDmxUxAll(u, 0);
-      scaledOutput_[u].fill(0);
-    }
-    return;
+    for (auto& universe : scaledOutput_) universe.fill(0);
+    return Offer({scaledOutput_, true});
   }
   std::array<UniverseBuffer, kSceneUniverses> frame;
   {
@@ -34,12 +36,18 @@ void OutputPump::SendOutput() {
   if (masterEnabled_.load()) {
     const std::uint8_t master = show_.masterLevel.load();
     for (std::size_t u = 0; u < kSceneUniverses; ++u) {
-      for (std::size_t c = 0; c < kChannelsPerUniverse; ++c) scaledOutput_[u][c] = ScaleLevel(master, frame[u][c]);
-      device_.SetDmxUx(static_cast<std::uint8_t>(u), scaledOutput_[u].data());
+      for (std::size_t c = 0; c < kChannelsPerUniverse; ++c)
+        scaledOutput_[u][c] = ScaleLevel(master, frame[u][c]);
     }
-    return;
+    return Offer({scaledOutput_, false});
   }
-  for (std::size_t u = 0; u < kSceneUniverses; ++u) device_.SetDmxUx(static_cast<std::uint8_t>(u), frame[u].data());
+  Offer({frame, false});
+}
+
+void OutputPump::Offer(const OutputFrame& frame) {
+  for (UniverseOutput* output : outputs_.outputs()) {
+    if (output->Accepting()) output->Offer(frame);
+  }
 }
 
 void OutputPump::SetMasterFromFader(int scrollPosition) {

@@ -4,20 +4,23 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 #include "console/core/base/console_events.h"
 #include "console/core/base/console_modes.h"
-#include "console/core/output/dmx_device.h"
-#include "console/core/base/interface_status.h"
+#include "console/core/output/universe_output.h"
+#include "console/core/output/usb_box_output.h"
 #include "console/core/show/show_data.h"
 
 namespace tavir {
 
 // The console's side of DMX output: applies blackout and master to output universes 0 and 1 and hands
-// them to the driver. Every producer of levels calls SendOutput after changing them. The output
-// universes themselves are never changed by master or blackout.
+// them to every registered output that accepts them. Every producer of levels calls SendOutput after
+// changing them. The output universes themselves are never changed by master or blackout.
 class OutputPump {
  public:
+  OutputPump(ShowData& show, ConsoleModes& modes, const OutputRegistry& outputs);
+  // A pump that feeds the USB box alone.
   OutputPump(ShowData& show, ConsoleModes& modes, InterfaceStatus& status, DmxDevice& device);
 
   void SetEvents(ConsoleEvents* events) { events_ = events; }
@@ -37,14 +40,17 @@ class OutputPump {
   std::array<UniverseBuffer, kSceneUniverses> ScaledOutput() const;
 
  private:
+  void Offer(const OutputFrame& frame);
+
   ShowData& show_;
   ConsoleModes& modes_;
-  InterfaceStatus& status_;
-  DmxDevice& device_;
+  std::optional<UsbBoxOutput> ownBox_;
+  OutputRegistry ownOutputs_;
+  const OutputRegistry& outputs_;
   ConsoleEvents* events_ = nullptr;
   std::atomic<bool> masterEnabled_{false};
   std::atomic<bool> blackout_{false};
-  // One send at a time, so scaledOutput and the driver's universes always come from one call.
+  // One send at a time, so scaledOutput and what the outputs were offered always come from one call.
   mutable std::mutex sendMutex_;
   std::array<UniverseBuffer, kSceneUniverses> scaledOutput_{};
 };

@@ -4,12 +4,18 @@
 #include <QWidget>
 
 #include "console/ui/network/net_settings_dialog.h"
+#include "console/ui/network/ola_output_dialog.h"
 
 namespace tavir {
 
 void ShowNetSettings(Console& console, QWidget* parent) {
   console.netSetup().BeforeShowing();
   CDialogNetSet dialog(console.netSettings(), console.netEngine(), console.netSetup(), parent);
+  dialog.exec();
+}
+
+void ShowOlaSettings(Console& console, OperatorPort& port, QWidget* parent) {
+  OlaOutputDialog dialog(console.olaSettings(), console.olaOutput(), console.settings(), port, parent);
   dialog.exec();
 }
 

@@ -11,6 +11,9 @@ namespace tavir {
 // then the settings dialog, modal.
 void ShowNetSettings(Console& console, QWidget* parent);
 
+// "OLA输出设置": the OLA output's dialog, modal.
+void ShowOlaSettings(Console& console, OperatorPort& port, QWidget* parent);
+
 // The network engine's start-up failure reaches the operator on `window`'s thread: the engine
 // reports it from its own thread.
 void RouteNetFailuresTo(Console& console, OperatorPort& port, QWidget* window);

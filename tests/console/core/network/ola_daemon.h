@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,24 @@ class OlaDaemon {
     return status == 0;
   }
   const std::filesystem::path& folder() const { return config_.path(); }
+
+  // The levels OLA received in `universe`, read with its own recorder: "OLA Show", then lines of
+  // "<universe> <level>,<level>,..." and delays.
+  std::vector<int> RecordedLevels(int universe) const {
+    const auto file = folder() / "show.txt";
+    std::filesystem::remove(file);
+    // The recorder runs past its duration while no data comes, hence the outer bound.
+    Client("timeout 5 ola_recorder --record " + file.string() + " --universes " + std::to_string(universe) +
+           " --duration 2");
+    std::ifstream in(file);
+    std::string line, last;
+    while (std::getline(in, line))
+      if (line.rfind(std::to_string(universe) + " ", 0) == 0) last = line;
+    std::vector<int> levels;
+    std::istringstream values(last.substr(last.find(' ') + 1));
+    for (std::string value; std::getline(values, value, ',');) levels.push_back(std::stoi(value));
+    return levels;
+  }
 
  private:
   std::string netns_;

@@ -51,24 +51,6 @@ class OlaInterop : public ::testing::Test {
     rig.net.Stop();
     box.CloseDevice();
   }
-
-  // The levels OLA received in `universe`, read with its own recorder: "OLA Show", then lines of
-  // "<universe> <level>,<level>,..." and delays.
-  std::vector<int> RecordedLevels(int universe) {
-    const auto file = ola->folder() / "show.txt";
-    std::filesystem::remove(file);
-    // The recorder runs past its duration while no data comes, hence the outer bound.
-    ola->Client("timeout 5 ola_recorder --record " + file.string() + " --universes " +
-                std::to_string(universe) + " --duration 2");
-    std::ifstream in(file);
-    std::string line, last;
-    while (std::getline(in, line))
-      if (line.rfind(std::to_string(universe) + " ", 0) == 0) last = line;
-    std::vector<int> levels;
-    std::istringstream values(last.substr(last.find(' ') + 1));
-    for (std::string value; std::getline(values, value, ',');) levels.push_back(std::stoi(value));
-    return levels;
-  }
 };
 
 TEST_F(OlaInterop, OurArtDmxReachesAnOlaUniverse) {
@@ -85,12 +67,12 @@ TEST_F(OlaInterop, OurArtDmxReachesAnOlaUniverse) {
   std::vector<int> first, second;
   ASSERT_TRUE(Eventually(
       [&] {
-        first = RecordedLevels(5);
+        first = ola->RecordedLevels(5);
         return first.size() == 512;
       },
       30))
       << ola->Log();
-  second = RecordedLevels(6);
+  second = ola->RecordedLevels(6);
   ASSERT_EQ(second.size(), 512u);
   for (std::size_t c = 0; c < 512; ++c) {
     EXPECT_EQ(first[c], rig.show->outputUniverses()[0][c]) << "universe 5, channel " << c + 1;

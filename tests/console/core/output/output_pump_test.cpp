@@ -117,3 +117,74 @@ TEST(OutputPump, NothingReachesTheDriverWithoutAKnownModelOrInInputMode) {
 
 }  // namespace
 }  // namespace tavir
+
+namespace tavir {
+namespace {
+
+// An output that keeps what it was offered.
+class RecordingOutput final : public UniverseOutput {
+ public:
+  std::string Name() const override { return "recording"; }
+  bool Accepting() const override { return accepting; }
+  void Offer(const OutputFrame& frame) override { offers.push_back({frame.universes, frame.blackout}); }
+  std::string StatusText() const override { return ""; }
+
+  struct Offered {
+    std::array<UniverseBuffer, kSceneUniverses> universes;
+    bool blackout;
+  };
+  bool accepting = true;
+  std::vector<Offered> offers;
+};
+
+struct RegistryRig {
+  std::unique_ptr<ShowData> show = std::make_unique<ShowData>();
+  ConsoleModes modes;
+  InterfaceStatus status;
+  testing::FakeDmxDevice device;
+  UsbBoxOutput usb{status, device};
+  RecordingOutput other;
+  OutputRegistry outputs;
+  OutputPump pump{*show, modes, outputs};
+  RegistryRig() {
+    outputs.Add(usb);
+    outputs.Add(other);
+  }
+};
+
+TEST(OutputRegistry, EveryAcceptingOutputGetsTheFrameWhateverTheOthersDo) {
+  RegistryRig rig;
+  rig.show->outputUniverses()[1][7] = 77;
+  rig.status.knownModel = false;  // no box: the other output is still fed
+  rig.pump.SendOutput();
+  EXPECT_TRUE(rig.device.Frames().empty());
+  ASSERT_EQ(rig.other.offers.size(), 1u);
+  EXPECT_EQ(rig.other.offers[0].universes[1][7], 77);
+  EXPECT_FALSE(rig.other.offers[0].blackout);
+
+  rig.status.knownModel = true;
+  rig.pump.ToggleBlackout();
+  ASSERT_EQ(rig.other.offers.size(), 2u);
+  EXPECT_TRUE(rig.other.offers[1].blackout);
+  EXPECT_EQ(rig.other.offers[1].universes[1][7], 0);
+  EXPECT_EQ(rig.device.Frames().size(), 2u) << "the box got its dark universes";
+
+  rig.other.accepting = false;
+  rig.pump.ToggleBlackout();
+  EXPECT_EQ(rig.other.offers.size(), 2u) << "an output that does not accept is skipped";
+  EXPECT_EQ(rig.device.FramesOf(1).back().levels[7], 77);
+}
+
+TEST(OutputRegistry, MasterScaledFrameReachesEveryOutput) {
+  RegistryRig rig;
+  rig.status.knownModel = true;
+  rig.show->outputUniverses()[0][0] = 255;
+  rig.show->masterLevel = 128;
+  rig.pump.SetMasterEnabled(true);
+  ASSERT_FALSE(rig.other.offers.empty());
+  EXPECT_EQ(rig.other.offers.back().universes[0][0], 128);
+  EXPECT_EQ(rig.device.FramesOf(0).back().levels[0], 128);
+}
+
+}  // namespace
+}  // namespace tavir
