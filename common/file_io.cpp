@@ -129,25 +129,58 @@ Result<std::vector<std::uint8_t>> ReadFileHead(const std::filesystem::path& path
   return ReadUpTo(path, fd.get(), static_cast<std::size_t>(std::min<std::uint64_t>(size.value(), count)));
 }
 
-Status WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+namespace {
+
+// A new empty file beside `path`, with the permissions of an ordinary user file (mkstemp makes it
+// 0600); its descriptor and name.
+Result<std::pair<int, std::filesystem::path>> CreateTempBeside(const std::filesystem::path& path) {
   std::filesystem::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
   std::string pattern = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
-  FdGuard fd(::mkstemp(pattern.data()));
-  if (fd.get() < 0) return ErrnoError("cannot create a file in", folder, errno);
-  const std::filesystem::path temp = pattern;
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) return ErrnoError("cannot create a file in", folder, errno);
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  return std::pair<int, std::filesystem::path>{fd, std::filesystem::path(pattern)};
+}
+
+}  // namespace
+
+Status WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+  auto created = CreateTempBeside(path);
+  if (!created.ok()) return created.error();
+  FdGuard fd(created.value().first);
+  const std::filesystem::path temp = created.value().second;
 
   auto fail = [&](std::string_view what, int err) {
     ::unlink(temp.c_str());
     return Status(ErrnoError(what, path, err));
   };
-  // mkstemp creates the file 0600; saved show files are ordinary user files.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd.get(), 0666 & ~mask);
   if (!WriteAll(fd.get(), bytes.data(), bytes.size())) return fail("cannot write", errno);
   if (::fsync(fd.get()) != 0) return fail("cannot write", errno);
   if (::close(fd.release()) != 0) return fail("cannot write", errno);
+  if (::rename(temp.c_str(), path.c_str()) != 0) return fail("cannot replace", errno);
+  return Status::Ok();
+}
+
+Status ReplaceFileAtomically(const std::filesystem::path& path,
+                             const std::function<Status(const std::filesystem::path& temp)>& write) {
+  auto created = CreateTempBeside(path);
+  if (!created.ok()) return created.error();
+  ::close(created.value().first);
+  const std::filesystem::path temp = created.value().second;
+
+  auto fail = [&](std::string_view what, int err) {
+    ::unlink(temp.c_str());
+    return Status(ErrnoError(what, path, err));
+  };
+  if (Status written = write(temp); !written.ok()) {
+    ::unlink(temp.c_str());
+    return written;
+  }
+  FdGuard fd(::open(temp.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0 || ::fsync(fd.get()) != 0) return fail("cannot write", errno);
   if (::rename(temp.c_str(), path.c_str()) != 0) return fail("cannot replace", errno);
   return Status::Ok();
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,5 +35,11 @@ Result<std::vector<std::uint8_t>> ReadFileHead(const std::filesystem::path& path
 // the target. On failure the target is untouched and the temporary file is removed.
 Status WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 Status WriteFileAtomically(const std::filesystem::path& path, std::string_view text);
+
+// The same replacement for a writer that insists on writing a named file itself (a library that
+// takes a file name): `write` fills the temporary file it is given, which is then flushed to disk
+// and renamed over `path`. A failure of `write` is returned as it is, the target left untouched.
+Status ReplaceFileAtomically(const std::filesystem::path& path,
+                             const std::function<Status(const std::filesystem::path& temp)>& write);
 
 }  // namespace tavir

@@ -250,6 +250,13 @@ FileReport CheckScene(std::span<const std::uint8_t> file) {
   return report;
 }
 
+Result<ProgramSteps> ReadProgramSteps(std::span<const std::uint8_t> file) {
+  ParsedProgram parsed = Parse(file);
+  if (parsed.info.status != ProgramReadStatus::Ok) return Error{ProblemOf(parsed.info)};
+  parsed.steps.resize(parsed.info.stepCount);
+  return ProgramSteps{std::move(parsed.steps), parsed.info.universes()};
+}
+
 Result<std::string> SummariseProgram(std::span<const std::uint8_t> file) {
   ParsedProgram parsed = Parse(file);
   if (parsed.info.status != ProgramReadStatus::Ok) return Error{ProblemOf(parsed.info)};

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/result.h"
+#include "console/core/show/scene_list.h"
 
 namespace tavir {
 
@@ -41,6 +42,13 @@ struct FileReport {
 };
 FileReport CheckProgram(std::span<const std::uint8_t> file);
 FileReport CheckScene(std::span<const std::uint8_t> file);
+
+// A program's scenes and the universes it stores, or what is wrong with the file.
+struct ProgramSteps {
+  std::vector<SceneStep> steps;
+  int universes = 1;
+};
+Result<ProgramSteps> ReadProgramSteps(std::span<const std::uint8_t> file);
 
 // A few human-readable lines about a program: format, universes, steps, running time.
 Result<std::string> SummariseProgram(std::span<const std::uint8_t> file);

@@ -21,6 +21,7 @@
 #include "console/core/recording/program_render.h"
 #include "console/core/recording/rec_play_time.h"
 #include "tools/recording_file_json.h"
+#include "tools/export_workbook_command.h"
 #include "tools/fixture_file_json.h"
 #include "tools/import_qxf_command.h"
 #include "tools/show_file_json.h"
@@ -49,6 +50,9 @@ constexpr const char* kUsage =
     "                 .sml, .mon, .wek)\n"
     "  check FILE     exit 0 when FILE is sound, else print what is wrong and exit 1\n"
     "  summary FILE   print the format, universes, step count and running time of a program\n"
+    "  export PROGRAM.shw OUT.xlsx\n"
+    "                 write the program as a workbook the console's Excel import reads; a second\n"
+    "                 universe goes to OUT_U2.xlsx beside it\n"
     "\n"
     "Recorded programs (.drd):\n"
     "  dump FILE.drd [--frame N]  the header as JSON, with --frame also frame N's levels\n"
@@ -287,6 +291,9 @@ int main(int argc, char** argv) {
   }
   if (argc >= 2 && std::string_view(argv[1]) == "render") {
     return Render(std::span<char* const>(argv + 2, static_cast<std::size_t>(argc - 2)));
+  }
+  if (argc >= 2 && std::string_view(argv[1]) == "export") {
+    return tavir::ExportWorkbookCommand(std::span<char* const>(argv + 2, static_cast<std::size_t>(argc - 2)));
   }
   if (argc >= 3 && IsRecording(argv[2])) {
     return RecordingCommand(argv[1], argv[2],

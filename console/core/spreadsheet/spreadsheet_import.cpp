@@ -81,6 +81,26 @@ int UnreadableValueCells(const SheetTexts& sheet, int importedScenes, bool secon
   return static_cast<int>(end - cells.begin());
 }
 
+// The decimal number times 100, read with its exponent raised by two rather than multiplied: "0.29"
+// is then exactly 29, where 0.29 * 100 in binary falls just short and would drop to 28.
+double HundredthsOf(std::string_view number) {
+  std::string scaled(number);
+  int exponent = 0;
+  if (const std::size_t mark = scaled.find_first_of("eE"); mark != std::string::npos) {
+    const char* first = scaled.data() + mark + 1;
+    const char* last = scaled.data() + scaled.size();
+    if (first != last && *first == '+') ++first;
+    // An exponent too large for an int is far beyond any time.
+    if (std::from_chars(first, last, exponent).ec != std::errc()) return HUGE_VAL;
+    if (exponent > 100000) return HUGE_VAL;
+    scaled.resize(mark);
+  }
+  scaled += "e" + std::to_string(exponent + 2);
+  double hundredths = 0;
+  std::from_chars(scaled.data(), scaled.data() + scaled.size(), hundredths);
+  return hundredths;
+}
+
 }  // namespace
 
 std::uint16_t SheetSecondsToHundredths(std::string_view text) {
@@ -90,7 +110,8 @@ std::uint16_t SheetSecondsToHundredths(std::string_view text) {
   // Locale-independent: the decimal point is always '.', whatever the desktop's language.
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
   if (error != std::errc() || end == text.data()) return 0;
-  const double hundredths = seconds * 100;
+  const double hundredths =
+      HundredthsOf(std::string_view(text.data(), static_cast<std::size_t>(end - text.data())));
   if (!std::isfinite(hundredths) || std::fabs(hundredths) >= kLargestConvertible) return 0;
   return static_cast<std::uint16_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(hundredths)) &
                                     0xFFFF);

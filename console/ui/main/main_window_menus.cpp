@@ -47,6 +47,8 @@ void CVxUSBDMXDlg::BuildMenus() {
   file->addAction(QStringLiteral("打开场景..."), this, [&files] { files.OpenSceneCommand(); });
   file->addAction(QStringLiteral("保存场景..."), this, [&files] { files.SaveSceneCommand(); });
   file->addAction(QStringLiteral("导入Excel场景文件..."), spreadsheetTools_, &SpreadsheetTools::ImportWorkbook);
+  file->addAction(QStringLiteral("导出Excel场景文件..."), spreadsheetTools_,
+                  &SpreadsheetTools::ExportWorkbook);
   file->addSeparator();
   file->addAction(QStringLiteral("退出(&X)"), this, &CVxUSBDMXDlg::ExitWithoutQuestion);
 

@@ -19,6 +19,7 @@ SpreadsheetTools::SpreadsheetTools(Console& console, OperatorPort& port, QWidget
     : QObject(window),
       window_(window),
       import_(console.show(), console.editor(), console.modes(), port),
+      export_(console.show(), console.editor(), console.modes(), port),
       batchEdit_(console.editor(), console.modes(), port) {
   import_.SetListener(this);
   progressPoll_ = new QTimer(this);
@@ -48,6 +49,11 @@ void SpreadsheetTools::ImportWorkbook() {
   });
   progress_->setValue(0);  // starts the dialog's delay
   progressPoll_->start();
+}
+
+void SpreadsheetTools::ExportWorkbook() {
+  if (job_) return;
+  export_.ExportCommand();
 }
 
 void SpreadsheetTools::ShowReadProgress() {

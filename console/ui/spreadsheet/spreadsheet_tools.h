@@ -8,6 +8,7 @@
 #include "console/core/console.h"
 #include "console/core/spreadsheet/batch_scene_edit.h"
 #include "console/core/spreadsheet/sheet_read_job.h"
+#include "console/core/spreadsheet/spreadsheet_export.h"
 #include "console/core/spreadsheet/spreadsheet_import.h"
 
 class QTimer;
@@ -17,10 +18,10 @@ namespace tavir {
 
 class EditTableGridDialog;
 
-// The main window's spreadsheet tools: "导入Excel场景文件..." and the batch edit behind "编辑列表"
-// and the grid's "编辑第N通道". The import reads its workbook on a thread of its own behind a
-// progress dialog that can cancel it, and fills the program back on the window's thread. The
-// window follows the import through the signals.
+// The main window's spreadsheet tools: "导入Excel场景文件...", "导出Excel场景文件..." and the batch
+// edit behind "编辑列表" and the grid's "编辑第N通道". The import reads its workbook on a thread of its own
+// behind a progress dialog that can cancel it, and fills the program back on the window's thread. The window
+// follows the import through the signals.
 class SpreadsheetTools : public QObject, private SpreadsheetImportListener {
   Q_OBJECT
 
@@ -38,6 +39,8 @@ class SpreadsheetTools : public QObject, private SpreadsheetImportListener {
 
  public slots:
   void ImportWorkbook();
+  // Writes the program as workbooks; not while an import is still reading.
+  void ExportWorkbook();
   // Opens the batch edit, modal, unless the console plays.
   void EditList();
 
@@ -55,6 +58,7 @@ class SpreadsheetTools : public QObject, private SpreadsheetImportListener {
 
   QWidget* window_;
   SpreadsheetImport import_;
+  SpreadsheetExport export_;
   BatchSceneEdit batchEdit_;
   EditTableGridDialog* dialog_ = nullptr;
   std::unique_ptr<SheetReadJob> job_;

@@ -77,9 +77,32 @@ TEST(SheetSecondsToHundredths, DropsTheFractionAndKeepsSixteenBits) {
     const char* text;
     std::uint16_t hundredths;
   } cases[] = {
-      {"1.259", 125}, {"2", 200},    {" 0.5", 50},  {"+1.5", 150}, {"3.999", 399}, {"655.35", 65535},
-      {"655.36", 0},  {"700", 4464}, {"-1", 65436}, {"abc", 0},    {"", 0},        {"1e300", 0},
-      {"nan", 0},     {"inf", 0},    {"12s", 1200}, {"0.07", 7},
+      {"1.259", 125},
+      {"2", 200},
+      {" 0.5", 50},
+      {"+1.5", 150},
+      {"3.999", 399},
+      {"655.35", 65535},
+      {"655.36", 0},
+      {"700", 4464},
+      {"-1", 65436},
+      {"abc", 0},
+      {"", 0},
+      {"1e300", 0},
+      {"nan", 0},
+      {"inf", 0},
+      {"12s", 1200},
+      {"0.07", 7},
+      // Two decimals that fall a hundredth short when multiplied in binary.
+      {"0.29", 29},
+      {"0.57", 57},
+      {"2.01", 201},
+      {"655.34", 65534},
+      {"2.9e1", 2900},
+      {"1.5E-1", 15},
+      {"2.9E+1", 2900},
+      {"1e-99999", 0},
+      {"1e400", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(SheetSecondsToHundredths(c.text), c.hundredths) << c.text;
 }

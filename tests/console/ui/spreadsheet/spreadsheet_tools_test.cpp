@@ -216,6 +216,35 @@ TEST_F(SpreadsheetToolsTest, TheFileMenuImportsAWorkbookIntoTheGridAndTitle) {
   EXPECT_EQ(QtFileFilter(port.FileRequests()[0].filter), QStringLiteral("Excel File(*.xlsx *.xls)"));
 }
 
+TEST_F(SpreadsheetToolsTest, FileMenuExportWritesWhatTheImportReadsBack) {
+  AddScenes(2);
+  console().editor().SelectWholeRow(1);
+  console().editor().SetSelectedHold("0.29");
+  ASSERT_EQ(Step(0).holdTime, 29);
+  const std::filesystem::path path = folder.path() / "exported.xlsx";
+  port.QueueSaveFile(path);
+  QAction* item = MenuItem(QStringLiteral("导出Excel场景文件..."));
+  ASSERT_NE(item, nullptr);
+  item->trigger();
+  ASSERT_EQ(port.FileRequests().size(), 1u);
+  EXPECT_EQ(QtFileFilter(port.FileRequests()[0].filter), QStringLiteral("Excel File(*.xlsx)"));
+  ASSERT_FALSE(port.Messages().empty());
+  EXPECT_TRUE(port.Messages().back().starts_with("导出Excel场景文件成功！")) << port.Messages().back();
+  const std::vector<SceneStep> exported(console().show().editedList().steps.begin(),
+                                        console().show().editedList().steps.begin() + 2);
+
+  console().editor().NewProgram();
+  port.QueueOpenFile(path);
+  MenuItem(QStringLiteral("导入Excel场景文件..."))->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->spreadsheetTools().importRunning(); }, 30000));
+  ASSERT_EQ(console().editor().sceneCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(Step(i).holdTime, exported[static_cast<std::size_t>(i)].holdTime) << i;
+    EXPECT_EQ(Step(i).fadeTime, exported[static_cast<std::size_t>(i)].fadeTime) << i;
+    EXPECT_EQ(Step(i).levels[0], exported[static_cast<std::size_t>(i)].levels[0]) << i;
+  }
+}
+
 // A workbook whose read goes on until it is cancelled, half done meanwhile.
 class EndlessWorkbook : public Workbook {
  public:
