@@ -15,7 +15,25 @@ constexpr const char* kTooManyColumns = "不能复制超过32通道！";
 constexpr const char* kListHasNoScene = "列表无场景！";
 constexpr const char* kStopPlaybackFirst = "请先停止播放！";
 
-int ChannelOfColumn(int col) { return col - kFirstChannelColumn; }
+// The names of the history's steps, as the edit menu shows them after "撤销 " and "重做 ".
+constexpr const char* kStepCellEdit = "修改通道值";
+constexpr const char* kStepInsert = "插入场景";
+constexpr const char* kStepDelete = "删除场景";
+constexpr const char* kStepHold = "修改停留时间";
+constexpr const char* kStepFade = "修改渐变时间";
+constexpr const char* kStepFader = "推杆修改场景";
+constexpr const char* kStepPasteRows = "粘贴插入场景";
+constexpr const char* kStepPasteColumns = "粘贴替换通道";
+
+// Consecutive fader writes into the same cell are one step.
+std::uint64_t FaderMergeKey(int row, int universe, int channel) {
+  return (std::uint64_t{1} << 40) | (static_cast<std::uint64_t>(row) << 20) |
+         (static_cast<std::uint64_t>(universe) << 16) | static_cast<std::uint64_t>(channel);
+}
+
+int ChannelOfColumn(int col) {
+  return col - kFirstChannelColumn;
+}
 
 }  // namespace
 
@@ -52,8 +70,94 @@ ProgramEditor::ProgramEditor(ShowData& show, ConsoleModes& modes, OperatorPort& 
       modes_(modes),
       port_(port),
       holdText_(HoldListTexts()[kDefaultHoldItem]),
-      fadeText_(FadeListTexts()[kDefaultFadeItem]) {
+      fadeText_(FadeListTexts()[kDefaultFadeItem]),
+      changeStart_(std::make_unique<SceneList>()) {
   list().channelsPerUniverse = kChannelsPerUniverse;
+}
+
+ProgramEditor::ChangeScope::ChangeScope(ProgramEditor& editor, std::string_view name, std::uint64_t mergeKey)
+    : editor_(editor) {
+  editor_.BeginChange(name, mergeKey);
+}
+
+ProgramEditor::ChangeScope::~ChangeScope() {
+  editor_.EndChange();
+}
+
+void ProgramEditor::BeginChange(std::string_view name, std::uint64_t mergeKey) {
+  if (changeDepth_++ > 0) return;
+  const SceneList& now = list();
+  changeStart_->stepCount = now.stepCount;
+  std::copy_n(now.steps.begin(), now.stepCount, changeStart_->steps.begin());
+  changeName_ = name;
+  changeMergeKey_ = mergeKey;
+  changeSelection_ = grid_.selection();
+}
+
+void ProgramEditor::EndChange() {
+  if (--changeDepth_ > 0) return;
+  GridSelection before = changeSelection_;
+  if (const HistoryStep* joined = history_.MergeCandidate(changeMergeKey_)) {
+    // Start from the program as it was before the step this one joins.
+    joined->change.Undo(*changeStart_);
+    before = joined->selectionBefore;
+    history_.DropMergeCandidate();
+  }
+  ProgramChange change = ProgramChange::Between(changeStart_->steps.data(), changeStart_->stepCount, list());
+  if (change.empty()) return;
+  history_.Record(
+      HistoryStep{std::move(changeName_), before, grid_.selection(), std::move(change), changeMergeKey_});
+  NotifyHistory();
+}
+
+void ProgramEditor::NotifyHistory() {
+  if (historyHook_) historyHook_();
+}
+
+void ProgramEditor::StartNewHistory() {
+  history_.Clear();
+  NotifyHistory();
+}
+
+bool ProgramEditor::RefuseHistoryMove() {
+  // A paused engine still points into the program.
+  if (!modes_.IsStopped()) {
+    port_.Message(kStopPlaybackFirst, "");
+    return true;
+  }
+  // Cells typed in grid editing are an edit of their own, taken back first.
+  if (modes_.gridEditMode.load() && grid_.HasChannelEdits()) RequestCommit();
+  PerformPendingCommit();
+  return false;
+}
+
+void ProgramEditor::Undo() {
+  if (RefuseHistoryMove() || !history_.CanUndo()) return;
+  const HistoryStep& step = history_.TakeUndo();
+  step.change.Undo(list());
+  ShowRestoredProgram(step.selectionBefore);
+}
+
+void ProgramEditor::Redo() {
+  if (RefuseHistoryMove() || !history_.CanRedo()) return;
+  const HistoryStep& step = history_.TakeRedo();
+  step.change.Redo(list());
+  ShowRestoredProgram(step.selectionAfter);
+}
+
+void ProgramEditor::ShowRestoredProgram(const GridSelection& selection) {
+  const SceneList& restored = list();
+  grid_.Reset(restored.stepCount);
+  for (int row = 1; row <= sceneCount(); ++row) {
+    const SceneStep& step = restored.steps[row - 1];
+    grid_.SetFixedText(row, kSceneNumberColumn, std::to_string(step.stepNumber));
+    ShowRowTimes(row, step);
+  }
+  grid_.Select(selection);
+  ScrollTo(grid_.selection().FirstRow());
+  RefreshTimePoints();
+  NotifyRebuilt();
+  NotifyHistory();
 }
 
 int ProgramEditor::StoredLevel(int row, int col) const {
@@ -112,6 +216,7 @@ void ProgramEditor::SetSelectedHold(std::string_view text) {
   holdText_ = text;
   const int row = SelectedRow();
   if (sceneCount() == 0 || !grid_.IsSceneRow(row)) return;
+  ChangeScope change(*this, kStepHold);
   grid_.SetFixedText(row, kHoldColumn, holdText_);
   StoreHoldTime(list().steps[row - 1], SecondsToHundredths(holdText_));
   RefreshTimePoints();
@@ -121,6 +226,7 @@ void ProgramEditor::SetSelectedFade(std::string_view text) {
   fadeText_ = text;
   const int row = SelectedRow();
   if (sceneCount() == 0 || !grid_.IsSceneRow(row)) return;
+  ChangeScope change(*this, kStepFade);
   grid_.SetFixedText(row, kFadeColumn, fadeText_);
   StoreFadeTime(list().steps[row - 1], SecondsToHundredths(fadeText_));
   RefreshTimePoints();
@@ -132,6 +238,7 @@ void ProgramEditor::InsertScene() {
     return;
   }
   PerformPendingCommit();
+  ChangeScope change(*this, kStepInsert);
   const int r = std::clamp(SelectedRow(), 1, grid_.EmptyRow());
   const int oldCount = sceneCount();
 
@@ -170,6 +277,7 @@ void ProgramEditor::DeleteScene() {
   const int r = SelectedRow();
   if (!grid_.IsSceneRow(r)) return;
   PerformPendingCommit();
+  ChangeScope change(*this, kStepDelete);
   const bool wasLast = r == sceneCount();
   const int oldCount = sceneCount();
   grid_.RemoveRow(r);
@@ -190,6 +298,7 @@ void ProgramEditor::WriteChannelToSelectedRow(int channel, int universe, std::ui
   if (universe < 0 || universe >= static_cast<int>(kSceneUniverses)) return;
   const int row = SelectedRow();
   if (sceneCount() == 0 || !grid_.IsSceneRow(row)) return;
+  ChangeScope change(*this, kStepFader, FaderMergeKey(row, universe, channel));
   list().steps[row - 1].levels[universe][channel] = level;
   if (universe == show_.currentUniverse) {
     // The cell now shows the stored level again.
@@ -211,6 +320,7 @@ void ProgramEditor::NewProgram() {
   grid_.Reset(0);
   ScrollTo(1);
   NotifyRebuilt();
+  StartNewHistory();
 }
 
 void ProgramEditor::CopyRows() {
@@ -239,6 +349,7 @@ void ProgramEditor::PasteRowsBefore() {
   }
   if (n == 0) return;
   PerformPendingCommit();
+  ChangeScope change(*this, kStepPasteRows);
   const int r = std::clamp(SelectedRow(), 1, grid_.EmptyRow());
   const int oldCount = sceneCount();
   SceneList& steps = list();
@@ -293,6 +404,7 @@ void ProgramEditor::PasteColumns() {
     }
   }
   NotifyRows(1, sceneCount());
+  NameNextCommit(kStepPasteColumns);
   RequestCommit();
 }
 
@@ -306,7 +418,10 @@ void ProgramEditor::PerformPendingCommit() {
 }
 
 void ProgramEditor::CommitGrid() {
+  const std::string name = nextCommitName_.empty() ? kStepCellEdit : std::move(nextCommitName_);
+  nextCommitName_.clear();
   if (sceneCount() == 0) return;
+  ChangeScope change(*this, name);
   SyncStepCount();
   SceneList& steps = list();
   for (int row = 1; row <= sceneCount(); ++row) {
@@ -399,6 +514,7 @@ void ProgramEditor::LoadProgram(std::span<const SceneStep> steps) {
 }
 
 void ProgramEditor::AppendSteps(std::span<const SceneStep> steps) {
+  ChangeScope change(*this, kAppendProgramStep);
   const int oldCount = sceneCount();
   SceneList& target = list();
   std::copy(steps.begin(), steps.end(), target.steps.begin() + oldCount);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "common/operator_port.h"
 #include "console/core/base/console_modes.h"
 #include "console/core/show/grid_clipboards.h"
+#include "console/core/show/program_history.h"
 #include "console/core/show/scene_grid.h"
 #include "console/core/show/show_data.h"
 
@@ -29,6 +31,9 @@ class GridListener {
   virtual void CommitRequested() {}
 };
 
+// The history step of an append ("打开程序 并加到表后"), whichever way the file reaches the program.
+inline constexpr const char* kAppendProgramStep = "打开程序 并加到表后";
+
 // The program editor behind the scene grid: the edited program, the grid's texts and selection,
 // and every edit the operator makes on them. Runs on the window's thread.
 class ProgramEditor {
@@ -38,6 +43,8 @@ class ProgramEditor {
   void SetListener(GridListener* listener) { listener_ = listener; }
   // Called after every refresh of the time points (the step counter's total follows them).
   void SetTimePointsHook(std::function<void()> hook) { timePointsHook_ = std::move(hook); }
+  // Called whenever what undo and redo would do changes (menu texts follow it).
+  void SetHistoryHook(std::function<void()> hook) { historyHook_ = std::move(hook); }
 
   // --- what the grid shows
   int sceneCount() const { return grid_.SceneRows(); }
@@ -71,6 +78,36 @@ class ProgramEditor {
   void PasteColumns();
   const RowClipboard& rowClipboard() const { return rowClipboard_; }
   const ColumnClipboard& columnClipboard() const { return columnClipboard_; }
+
+  // --- undo and redo: every edit of the program is one step of the history
+  // Refused while the console plays or pauses. Grid texts typed in grid editing are committed
+  // first (a step of their own), so undo takes back the latest typing.
+  void Undo();
+  void Redo();
+  bool CanUndo() const { return history_.CanUndo(); }
+  bool CanRedo() const { return history_.CanRedo(); }
+  // The name of the step undo or redo would take back; empty when there is none.
+  std::string UndoName() const { return CanUndo() ? history_.NextUndo().name : std::string(); }
+  std::string RedoName() const { return CanRedo() ? history_.NextRedo().name : std::string(); }
+  const ProgramHistory& history() const { return history_; }
+  // A new or opened program starts a history of its own.
+  void StartNewHistory();
+
+  // Makes everything the program goes through until it ends one step named `name`; scopes nest,
+  // and the outermost one names the step. A step with the same non-zero `mergeKey` as the one
+  // just recorded joins it (one fader drag over one cell is one step).
+  class ChangeScope {
+   public:
+    ChangeScope(ProgramEditor& editor, std::string_view name, std::uint64_t mergeKey = 0);
+    ~ChangeScope();
+    ChangeScope(const ChangeScope&) = delete;
+    ChangeScope& operator=(const ChangeScope&) = delete;
+
+   private:
+    ProgramEditor& editor_;
+  };
+  // The name of the step the next commit records (the operation that wrote the cells).
+  void NameNextCommit(std::string_view name) { nextCommitName_ = name; }
 
   // --- commits: grid texts reach the program only here
   void RequestCommit();
@@ -112,6 +149,12 @@ class ProgramEditor {
   void ScrollTo(int row);
   void NotifyRebuilt();
   void NotifyRows(int first, int last);
+  void BeginChange(std::string_view name, std::uint64_t mergeKey);
+  void EndChange();
+  bool RefuseHistoryMove();
+  // Rebuilds the grid from the stored program after undo or redo, with `selection`.
+  void ShowRestoredProgram(const GridSelection& selection);
+  void NotifyHistory();
 
   ShowData& show_;
   ConsoleModes& modes_;
@@ -124,6 +167,15 @@ class ProgramEditor {
   RowClipboard rowClipboard_;
   ColumnClipboard columnClipboard_;
   std::atomic<bool> commitRequested_{false};
+  std::function<void()> historyHook_;
+  ProgramHistory history_;
+  std::string nextCommitName_;
+  // The program as the outermost open change scope found it.
+  std::unique_ptr<SceneList> changeStart_;
+  int changeDepth_ = 0;
+  std::string changeName_;
+  std::uint64_t changeMergeKey_ = 0;
+  GridSelection changeSelection_;
 };
 
 // What the cell editor leaves in a cell: its digits, "0" when empty, "255" above 255.

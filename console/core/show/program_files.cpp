@@ -165,25 +165,32 @@ void ProgramFiles::SaveSceneCommand() {
 // --- readers and writers
 
 void ProgramFiles::ReadProgram(const std::filesystem::path& path) {
+  if (LoadProgramFile(path)) editor_.StartNewHistory();
+}
+
+bool ProgramFiles::LoadProgramFile(const std::filesystem::path& path) {
   ProgramInfo info = LoadIntoScratch(path, static_cast<std::size_t>(show_.maxStep));
   switch (info.status) {
     case ProgramReadStatus::Ok:
       break;
     case ProgramReadStatus::TooManySteps:
-      return;  // refused without a word: the program stays
+      return false;  // refused without a word: the program stays
     case ProgramReadStatus::NotAProgram:
     case ProgramReadStatus::Damaged:
       port_.Message(kFormatError, "");
-      return;
+      return false;
   }
   editor_.LoadProgram(std::span<const SceneStep>(scratch_->steps.data(), info.stepCount));
   SetProgramUniverses(info.universes());
   RememberProgramPath(path);
+  return true;
 }
 
 void ProgramFiles::AppendProgram(const std::filesystem::path& path) {
   if (editor_.sceneCount() == 0) {
-    ReadProgram(path);
+    // Appending to an empty program loads the file, as one step of the history it joins.
+    ProgramEditor::ChangeScope change(editor_, kAppendProgramStep);
+    LoadProgramFile(path);
     return;
   }
   auto bytes = ReadFileBytes(path, kMaxProgramFileBytes);

@@ -63,6 +63,8 @@ class ProgramFiles {
 
  private:
   bool RefuseDuringPlayback();
+  // Replaces the program with a program file; false, after telling the operator, when it cannot.
+  bool LoadProgramFile(const std::filesystem::path& path);
   // Reads and parses a program file into the scratch list; reports failures as the commands do.
   ProgramInfo LoadIntoScratch(const std::filesystem::path& path, std::size_t maxSteps);
   void RememberProgramPath(const std::filesystem::path& path);

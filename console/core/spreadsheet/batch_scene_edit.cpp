@@ -8,6 +8,7 @@ namespace {
 constexpr const char* kStopBeforeEditing = "请先停止播放，再编辑！";
 constexpr const char* kEndBeforeStart = "设置的 结束场景号 小于开始场景号！！";
 constexpr const char* kConsoleCaption = "TAVIR";
+constexpr const char* kBatchEditStep = "批量编辑";
 
 constexpr int kLastChannel = static_cast<int>(kChannelsPerUniverse);
 constexpr int kHighestLevel = 255;
@@ -63,6 +64,7 @@ void BatchSceneEdit::Apply(const BatchEditFields& fields) {
   for (int scene = first; scene <= last; ++scene) {
     editor_.SetChannelCellText(scene, channel + kFirstChannelColumn - 1, text);
   }
+  editor_.NameNextCommit(kBatchEditStep);
   editor_.RequestCommit();
 }
 

@@ -175,6 +175,8 @@ void SpreadsheetImport::ImportSheet(const SheetTexts& sheet) {
   if (sheet.usedRows() < 2) return;
   const int sheetScenes = sheet.usedRows() - 1;
   const bool secondUniverse = sheet.Text(1, 1) == kSecondUniverseMark;
+  // The whole import, and the commit it may run first, is one step of the program's history.
+  ProgramEditor::ChangeScope change(editor_, kImportTitle);
   int scenes = 0;
   if (secondUniverse) {
     if (editor_.sceneCount() == 0) {

@@ -121,6 +121,7 @@ void CVxUSBDMXDlg::ShowOpening() {
 
 CVxUSBDMXDlg::~CVxUSBDMXDlg() {
   qApp->removeEventFilter(this);
+  console_->editor().SetHistoryHook(nullptr);
   statusTimer_->stop();
   console_->Shutdown();
   // The show list dialog lets go of the console's show list before the console goes.

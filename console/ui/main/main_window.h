@@ -9,6 +9,7 @@
 #include "console/core/playback/deadline_pacer.h"
 #include "console/ui/main/skin.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -102,6 +103,9 @@ class CVxUSBDMXDlg : public QMainWindow, private ConsoleEvents, private ProgramF
   QWidget* BuildProgramming();
   QWidget* BuildBottom();
   void BuildMenus();
+  void BuildEditMenu();
+  // The undo and redo items name the step they would take back, or are disabled.
+  void ShowHistoryInMenu();
   void SetResizableMode();
   // Paints the window in `skin` without storing it (the stored skin at start-up).
   void ShowSkin(Skin skin);
@@ -110,6 +114,8 @@ class CVxUSBDMXDlg : public QMainWindow, private ConsoleEvents, private ProgramF
   bool HandleKey(int key);
   void ShowAbout();
 
+  QAction* undo_ = nullptr;
+  QAction* redo_ = nullptr;
   std::unique_ptr<OperatorPort> ownPort_;
   OperatorPort* port_ = nullptr;
   // Times the engine's fades and holds on the worker's own thread: one wake-up per tick.

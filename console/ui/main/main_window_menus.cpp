@@ -51,6 +51,7 @@ void CVxUSBDMXDlg::BuildMenus() {
                   &SpreadsheetTools::ExportWorkbook);
   file->addSeparator();
   file->addAction(QStringLiteral("退出(&X)"), this, &CVxUSBDMXDlg::ExitWithoutQuestion);
+  BuildEditMenu();
 
   QMenu* setup = menuBar()->addMenu(QStringLiteral("设置(&S)"));
   QMenu* modes = setup->addMenu(QStringLiteral("工作模式"));
@@ -110,6 +111,25 @@ void CVxUSBDMXDlg::BuildMenus() {
   QMenu* help = menuBar()->addMenu(QStringLiteral("帮助？(&H)"));
   help->addAction(QStringLiteral("关于(&A)"), this, &CVxUSBDMXDlg::ShowAbout);
   help->addAction(QStringLiteral("使用帮助(&U)"), this, &CVxUSBDMXDlg::ShowAbout);
+}
+
+void CVxUSBDMXDlg::BuildEditMenu() {
+  ProgramEditor& editor = console_->editor();
+  QMenu* edit = menuBar()->addMenu(QStringLiteral("编辑(&E)"));
+  undo_ = edit->addAction(QString(), this, [&editor] { editor.Undo(); });
+  undo_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  redo_ = edit->addAction(QString(), this, [&editor] { editor.Redo(); });
+  redo_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+  editor.SetHistoryHook([this] { ShowHistoryInMenu(); });
+  ShowHistoryInMenu();
+}
+
+void CVxUSBDMXDlg::ShowHistoryInMenu() {
+  const ProgramEditor& editor = console_->editor();
+  undo_->setEnabled(editor.CanUndo());
+  undo_->setText(QStringLiteral("撤销 ") + QtText(editor.UndoName()));
+  redo_->setEnabled(editor.CanRedo());
+  redo_->setText(QStringLiteral("重做 ") + QtText(editor.RedoName()));
 }
 
 void CVxUSBDMXDlg::ShowAbout() {

@@ -199,6 +199,38 @@ TEST_F(ProgramFilesTest, AppendNumbersNewRowsAndRespectsTheLimits) {
   EXPECT_EQ(editor.sceneCount(), 2995);
 }
 
+TEST_F(ProgramFilesTest, OpeningStartsANewHistorySavingKeepsItAndAnAppendIsOneStep) {
+  BuildScenes(3);
+  auto three = SaveProgram("three", 2);
+  ASSERT_EQ(editor.history().undoCount(), 3u) << "saving keeps the history";
+
+  port.QueueOpenFile(three);
+  files.OpenProgramCommand();
+  EXPECT_FALSE(editor.CanUndo());
+
+  port.QueueOpenFile(three);
+  files.AppendProgramCommand();
+  ASSERT_EQ(editor.sceneCount(), 6);
+  EXPECT_EQ(editor.UndoName(), "打开程序 并加到表后");
+  editor.Undo();
+  EXPECT_EQ(Order(0), (std::vector<int>{1, 2, 3}));
+
+  // Appending to an empty program loads the file as a step; the deletes before it stay undoable.
+  for (int i = 0; i < 3; ++i) {
+    editor.SelectWholeRow(1);
+    editor.DeleteScene();
+  }
+  ASSERT_EQ(editor.sceneCount(), 0);
+  port.QueueOpenFile(three);
+  files.AppendProgramCommand();
+  EXPECT_EQ(Order(0), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(editor.UndoName(), "打开程序 并加到表后");
+  editor.Undo();
+  EXPECT_EQ(editor.sceneCount(), 0);
+  editor.Undo();
+  EXPECT_EQ(editor.sceneCount(), 1);
+}
+
 TEST_F(ProgramFilesTest, AppendRaisesButNeverLowersTheUniverseCount) {
   BuildScenes(1);
   auto one = SaveProgram("one", 1);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/console/core/support/program_bytes.h"
 #include "tests/support/scripted_operator.h"
 
 namespace tavir {
@@ -51,6 +52,24 @@ TEST_F(BatchSceneEditTest, TheCommitGoesIntoTheUniverseOnDisplay) {
   editor.PerformPendingCommit();
   EXPECT_EQ(Step(0).levels[1][0], 40);
   EXPECT_EQ(Step(0).levels[0][0], 7);
+}
+
+TEST_F(BatchSceneEditTest, TheEditIsOneStepOfTheHistory) {
+  LoadScenes(6);
+  const auto before = testing::ProgramBytes(show.editedList());
+  edit.Apply({10, 255, 3, 5});
+  editor.PerformPendingCommit();
+  edit.Close();
+  editor.PerformPendingCommit();
+  const auto after = testing::ProgramBytes(show.editedList());
+  ASSERT_EQ(editor.history().undoCount(), 1u);
+  EXPECT_EQ(editor.UndoName(), "批量编辑");
+  editor.Undo();
+  EXPECT_EQ(testing::ProgramBytes(show.editedList()), before);
+  EXPECT_EQ(editor.CellText(3, 13), "7");
+  editor.Redo();
+  EXPECT_EQ(testing::ProgramBytes(show.editedList()), after);
+  EXPECT_EQ(editor.CellText(3, 13), "255");
 }
 
 TEST_F(BatchSceneEditTest, AnEndBeforeTheStartIsRefusedAndNothingIsWritten) {

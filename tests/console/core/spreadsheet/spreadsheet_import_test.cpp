@@ -8,6 +8,7 @@
 #include "console/core/show/step_times.h"
 #include "console/core/spreadsheet/workbook_errors.h"
 #include "tests/console/core/spreadsheet/workbook_files.h"
+#include "tests/console/core/support/program_bytes.h"
 #include "tests/support/scripted_operator.h"
 #include "tests/support/temp_dir.h"
 
@@ -179,6 +180,32 @@ TEST_F(SpreadsheetImportTest, ASecondUniverseSheetLeavesTimesAndTheFirstUniverse
   EXPECT_EQ(editor.CellText(1, kFirstChannelColumn), "300");
   EXPECT_EQ(editor.CellText(2, kFirstChannelColumn), "-1");
   EXPECT_TRUE(port.Messages().empty());
+}
+
+TEST_F(SpreadsheetImportTest, AnImportIsOneStepOfTheHistoryWithTheCommitBeforeIt) {
+  const std::vector<std::vector<std::string>> firstUniverse = {
+      {"场号", "停留", "渐变", "", "CH1"}, {"1", "2", "0.5", "", "10"}, {"2", "3", "1", "", "20"}};
+  const std::vector<std::vector<std::string>> secondUniverse = {
+      {"U2场号", "", "", "", "CH1"}, {"a", "", "", "", "30"}, {"b", "", "", "", "40"}};
+  for (const auto& rows : {firstUniverse, secondUniverse}) {
+    SCOPED_TRACE(rows[0][0]);
+    LoadProgram(4, 9);
+    editor.StartNewHistory();
+    editor.SetCurrentUniverse(0);
+    const auto before = testing::ProgramBytes(show.editedList());
+    modes.gridEditMode = true;
+    editor.SetChannelCellText(1, kFirstChannelColumn + 5, "77");  // typed, waiting for its commit
+    importer.ImportSheet(Sheet(rows));
+    modes.gridEditMode = false;
+    const auto after = testing::ProgramBytes(show.editedList());
+    ASSERT_NE(after, before);
+    ASSERT_EQ(editor.history().undoCount(), 1u);
+    EXPECT_EQ(editor.UndoName(), "导入Excel场景文件");
+    editor.Undo();
+    EXPECT_EQ(testing::ProgramBytes(show.editedList()), before);
+    editor.Redo();
+    EXPECT_EQ(testing::ProgramBytes(show.editedList()), after);
+  }
 }
 
 TEST_F(SpreadsheetImportTest, ASecondUniverseSheetOfAnotherLengthUsesTheSmallerCountAndSaysSo) {
