@@ -18,9 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (clock->weekday < 0 || clock->weekday > 6) __builtin_trap();
   }
   if (const auto wireless = tavir::ParseWirelessReply(bytes)) {
+    // A reply with a good sum is taken as it stands, values outside their lists included: the
+    // dialog shows them rather than dropping the reply.
     const auto& s = wireless->settings;
-    if (s.deviceId > tavir::kHighestDeviceId || s.channel > tavir::kHighestChannel ||
-        s.rate > tavir::kHighestRate || s.power > tavir::kHighestPower) {
+    if (s.radioOn != bytes[0] || s.manualChannel != bytes[2] || s.deviceId != bytes[3] || s.channel != bytes[4] ||
+        s.rate != bytes[5] || s.power != bytes[6]) {
       __builtin_trap();
     }
     (void)tavir::PasswordText(s.password);

@@ -17,9 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   for (const ShowListRowTexts& row : list.value()) {
-    if (IsPlainProgramName(row.programName) &&
-        (row.programName.find('/') != std::string::npos || row.programName.find('\\') != std::string::npos ||
-         row.programName.find("..") != std::string::npos))
+    // Without a separator a name cannot leave the programs folder, ".." included.
+    if (IsPlainProgramName(row.programName) && row.programName.find_first_of("/\\:") != std::string::npos)
       std::abort();
     (void)TitleOfFile(row.songPath);
   }
