@@ -158,7 +158,11 @@ void LinkState::OutputLoop() {
     }
 
     std::uint8_t command = pendingCommand_;
-    if (const auto taken = commands_.TakeFront()) command = TakeNormalModeCommand(device.get(), *taken);
+    // A command is taken only once the box is connected: the device is opened a moment before, and a
+    // command written into that moment (the output-mode command at start) would be lost.
+    if (connected_.load() != 0) {
+      if (const auto taken = commands_.TakeFront()) command = TakeNormalModeCommand(device.get(), *taken);
+    }
     switch (command) {
       case wire::cmd::kDmxUniverse0: {
         if (universe1Enabled_.load() != 0) {

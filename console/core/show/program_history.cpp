@@ -110,7 +110,8 @@ void ProgramChange::Apply(SceneList& list, const Side& side) const {
                   span);
   } else {
     std::memmove(middle + targetMiddle, middle + currentMiddle, static_cast<std::size_t>(tail_) * kRowBytes);
-    std::memcpy(middle, side.middle.data(), side.middle.size());
+    // A side without middle rows (all of them deleted) has no buffer to copy from.
+    if (!side.middle.empty()) std::memcpy(middle, side.middle.data(), side.middle.size());
   }
   for (std::size_t i = 0; i < side.stepNumbers.size(); ++i) list.steps[i].stepNumber = side.stepNumbers[i];
   list.stepCount = static_cast<std::uint16_t>(side.count);
