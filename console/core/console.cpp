@@ -111,6 +111,10 @@ void Console::Start() {
   worker_.Start();
   visualiserFeed_.Start();
   LoadNetSettings(settings_, netTransport_.Adapters(), netSettings_);
+  SacnSettings sacn;
+  // When the new CID cannot be stored, this run still sends with it; the next start makes another.
+  static_cast<void>(LoadSacnSettings(settings_, sacn));
+  netEngine_.SetSacnSettings(sacn);
   netEngine_.Start();
   LoadOlaSettings(settings_, olaSettings_);
   olaOutput_.Start();

@@ -219,4 +219,16 @@ void NetEngine::MarkBoxFound() {
   }
 }
 
+void NetEngine::SetSacnSettings(const SacnSettings& settings) {
+  std::lock_guard lock(sacnMutex_);
+  sacnSettings_ = settings;
+}
+
+SacnSettings NetEngine::sacnSettings() const {
+  std::lock_guard lock(sacnMutex_);
+  return sacnSettings_;
+}
+
+std::vector<SacnSourceInfo> NetEngine::SacnSources() const { return {}; }
+
 }  // namespace tavir

@@ -7,11 +7,14 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "console/core/network/art_net_receiver.h"
 #include "console/core/network/net_engine_links.h"
 #include "console/core/network/net_settings.h"
 #include "console/core/network/net_transport.h"
+#include "console/core/network/sacn_receiver.h"
+#include "console/core/network/sacn_settings.h"
 #include "console/core/playback/timer_service.h"
 
 namespace tavir {
@@ -51,6 +54,12 @@ class NetEngine {
   bool WaitUntilEnabled();
   void OpenAndAnnounce();
   void Pass();
+
+  // The sACN settings the engine works with from its next pass; callable from any thread.
+  void SetSacnSettings(const SacnSettings& settings);
+  SacnSettings sacnSettings() const;
+  // The sources now sending the console's sACN universes, for the live list; any thread.
+  std::vector<SacnSourceInfo> SacnSources() const;
 
   NetCounters& counters() { return counters_; }
   bool opened() const { return opened_.load(); }
@@ -95,6 +104,8 @@ class NetEngine {
   std::atomic<bool> opened_{false};
   std::atomic<bool> openFailed_{false};
   std::atomic<bool> stopping_{false};
+  mutable std::mutex sacnMutex_;
+  SacnSettings sacnSettings_;
   mutable std::mutex errorMutex_;
   std::string openError_;
   std::uint16_t pollCounter_ = 0;
