@@ -6,7 +6,7 @@
 namespace tavir {
 
 ArtNetReceiver::ArtNetReceiver(const NetSettings& settings, NetEngineLinks links, NetCounters& counters)
-    : settings_(settings), links_(links), counters_(counters) {}
+    : settings_(settings), counters_(counters), received_(links) {}
 
 bool ArtNetReceiver::Step(NetSocket& artNet, NetSocket& sender, NetEndpoint pollReplyTo) {
   const std::size_t read = artNet.Drain([&](const Datagram& d) { Take(d, sender, pollReplyTo); });
@@ -40,19 +40,10 @@ void ArtNetReceiver::ApplyPending() {
     const std::size_t channels = pendingChannels_[target];
     if (channels == 0) continue;
     pendingChannels_[target] = 0;
-    UniverseBuffer levels;
-    {
-      std::lock_guard lock(links_.show.outputMutex);
-      UniverseBuffer& output = links_.show.outputUniverses()[target];
-      std::copy_n(pending_[target].begin(), channels, output.begin());
-      levels = output;
-    }
-    links_.device.SetDmxUx(static_cast<std::uint8_t>(target), levels.data());
+    received_.Apply(target, std::span(pending_[target]).first(channels));
     applied = true;
   }
-  if (applied && events_ && links_.playback.fadersFollow() && !links_.status.windowMinimised.load()) {
-    events_->RefreshFaders();
-  }
+  if (applied) received_.Applied();
 }
 
 }  // namespace tavir

@@ -7,6 +7,7 @@
 #include "console/core/network/net_engine_links.h"
 #include "console/core/network/net_settings.h"
 #include "console/core/network/net_transport.h"
+#include "console/core/network/received_levels.h"
 
 namespace tavir {
 
@@ -18,7 +19,7 @@ class ArtNetReceiver {
  public:
   ArtNetReceiver(const NetSettings& settings, NetEngineLinks links, NetCounters& counters);
 
-  void SetEvents(ConsoleEvents* events) { events_ = events; }
+  void SetEvents(ConsoleEvents* events) { received_.SetEvents(events); }
   // False when nothing was waiting. Poll replies leave by `sender` to `pollReplyTo`.
   bool Step(NetSocket& artNet, NetSocket& sender, NetEndpoint pollReplyTo);
 
@@ -28,9 +29,8 @@ class ArtNetReceiver {
   void ApplyPending();
 
   const NetSettings& settings_;
-  NetEngineLinks links_;
   NetCounters& counters_;
-  ConsoleEvents* events_ = nullptr;
+  ReceivedLevels received_;
   // Levels received in this step per console universe, and how many channels they cover.
   std::array<UniverseBuffer, kSceneUniverses> pending_{};
   std::array<std::size_t, kSceneUniverses> pendingChannels_{};
