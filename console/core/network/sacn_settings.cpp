@@ -52,6 +52,9 @@ Status LoadSacnSettings(ProfileFile& file, SacnSettings& settings, const std::fu
     return Status::Ok();
   }
   settings.cid = newCid();
+  // Starting the console writes no setting: the CID is stored once the console sends sACN, and
+  // kept from then on (saving the sACN settings stores it too).
+  if (!settings.send) return Status::Ok();
   return file.WriteString(kSacnSection, kSacnCidKey, sacn::CidText(settings.cid));
 }
 

@@ -51,8 +51,8 @@ struct SacnSettings {
 };
 
 // Reads section "SACN": values out of range fall back to their defaults and a long source name is
-// cut to what a packet holds. A missing or malformed CID is replaced by `newCid()` and stored at
-// once, so the console keeps one CID from then on; the result is that write's.
+// cut to what a packet holds. A missing or malformed CID is replaced by `newCid()`, which is stored
+// at once when sending is on, so a sending console keeps one CID; the result is that write's.
 Status LoadSacnSettings(ProfileFile& file, SacnSettings& settings,
                         const std::function<sacn::Cid()>& newCid = sacn::NewRandomCid);
 // Writes every key of section "SACN".

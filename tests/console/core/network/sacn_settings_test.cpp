@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/support/temp_dir.h"
 
 namespace tavir {
@@ -29,7 +31,7 @@ class SacnSettingsTest : public ::testing::Test {
   }
 };
 
-TEST_F(SacnSettingsTest, MissingSectionGivesDefaultsAndStoresANewCid) {
+TEST_F(SacnSettingsTest, MissingSectionGivesDefaultsAndWritesNothing) {
   Load();
   EXPECT_EQ(settings.sourceName, "TAVIR");
   EXPECT_EQ(settings.priority, 100);
@@ -42,12 +44,21 @@ TEST_F(SacnSettingsTest, MissingSectionGivesDefaultsAndStoresANewCid) {
   EXPECT_EQ(settings.ttl, 1);
   EXPECT_FALSE(settings.acceptPreview);
   EXPECT_EQ(settings.cid, kMadeCid);
+  EXPECT_FALSE(std::filesystem::exists(dir / "Setting.ini"))
+      << "a console that does not send sACN writes no CID";
+}
+
+TEST_F(SacnSettingsTest, SendingConsoleStoresANewCidOnceAndKeepsIt) {
+  Set("SEND_EN", "1");
+  Load();
+  EXPECT_EQ(settings.cid, kMadeCid);
   EXPECT_EQ(file.ReadString("SACN", "CID", ""), kMadeCidText);
   Load();
   EXPECT_EQ(cidsMade, 1) << "the stored CID is kept from then on";
 }
 
 TEST_F(SacnSettingsTest, MalformedCidIsReplacedAndStored) {
+  Set("SEND_EN", "1");
   for (const char* bad : {"", "garbage", "5c1b9a4e-2f4d-4e0a-9b6f-0123456789a",
                           "00000000-0000-0000-0000-000000000000", "5c1b9a4e 2f4d 4e0a 9b6f 0123456789ab"}) {
     Set("CID", bad);
