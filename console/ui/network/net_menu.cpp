@@ -5,12 +5,20 @@
 
 #include "console/ui/network/net_settings_dialog.h"
 #include "console/ui/network/ola_output_dialog.h"
+#include "console/ui/network/sacn_settings_dialog.h"
 
 namespace tavir {
 
 void ShowNetSettings(Console& console, QWidget* parent) {
   console.netSetup().BeforeShowing();
   CDialogNetSet dialog(console.netSettings(), console.netEngine(), console.netSetup(), parent);
+  dialog.exec();
+}
+
+void ShowSacnSettings(Console& console, OperatorPort& port, QWidget* parent) {
+  NetEngine& engine = console.netEngine();
+  SacnSettingsDialog dialog(
+      engine, [&engine] { return engine.SacnSources(); }, console.settings(), port, parent);
   dialog.exec();
 }
 

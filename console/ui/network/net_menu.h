@@ -11,6 +11,9 @@ namespace tavir {
 // then the settings dialog, modal.
 void ShowNetSettings(Console& console, QWidget* parent);
 
+// "sACN设置": the sACN settings with the engine's live list of sources, modal.
+void ShowSacnSettings(Console& console, OperatorPort& port, QWidget* parent);
+
 // "OLA输出设置": the OLA output's dialog, modal.
 void ShowOlaSettings(Console& console, OperatorPort& port, QWidget* parent);
 
