@@ -23,7 +23,8 @@ void ShowSacnSettings(Console& console, OperatorPort& port, QWidget* parent) {
 }
 
 void ShowOlaSettings(Console& console, OperatorPort& port, QWidget* parent) {
-  OlaOutputDialog dialog(console.olaSettings(), console.olaOutput(), console.settings(), port, parent);
+  OlaOutputDialog dialog(console.olaSettings(), console.olaOutput(), console.olaInput(), console.settings(),
+                         port, parent);
   dialog.exec();
 }
 
