@@ -24,6 +24,9 @@ class ClientInputLink final : public OlaInputLink {
   explicit ClientInputLink(std::uint16_t port) : port_(port) {}
   ~ClientInputLink() override {
     if (socket_) server_.RemoveReadDescriptor(socket_.get());
+    client_.reset();
+    // OLA's client neither runs nor frees a close handler that is still pending when it goes.
+    delete closeHandler_;
   }
 
   bool Connect(unsigned universe) override {
@@ -33,7 +36,8 @@ class ClientInputLink final : public OlaInputLink {
     socket_->SetNoDelay();
     client_ = std::make_unique<ola::client::OlaClient>(socket_.get());
     if (!server_.AddReadDescriptor(socket_.get()) || !client_->Setup()) return false;
-    client_->SetCloseHandler(ola::NewSingleCallback(this, &ClientInputLink::Closed));
+    closeHandler_ = new CloseHandler(*this);
+    client_->SetCloseHandler(closeHandler_);
     client_->SetDMXCallback(ola::NewCallback(this, &ClientInputLink::Frame));
     client_->RegisterUniverse(universe, ola::client::REGISTER,
                               ola::NewSingleCallback(this, &ClientInputLink::Registered));
@@ -53,10 +57,21 @@ class ClientInputLink final : public OlaInputLink {
  private:
   enum class Answer { kWaiting, kRegistered, kRefused };
 
+  // Tells the link when olad closed the connection, and when it is gone, however it went: run
+  // (which deletes it) or deleted by the client.
+  class CloseHandler final : public ola::SingleUseCallback0<void> {
+   public:
+    explicit CloseHandler(ClientInputLink& link) : link_(link) {}
+    ~CloseHandler() override { link_.closeHandler_ = nullptr; }
+
+   private:
+    void DoRun() override { link_.closed_ = true; }
+    ClientInputLink& link_;
+  };
+
   void Registered(const ola::client::Result& result) {
     answer_ = result.Success() ? Answer::kRegistered : Answer::kRefused;
   }
-  void Closed() { closed_ = true; }
   void Frame(const ola::client::DMXMetadata&, const ola::DmxBuffer& levels) {
     if (onFrame_ != nullptr) (*onFrame_)(std::span(levels.GetRaw(), levels.Size()));
   }
@@ -67,6 +82,7 @@ class ClientInputLink final : public OlaInputLink {
   ola::io::SelectServer server_;
   std::unique_ptr<ola::client::OlaClient> client_;
   const FrameHandler* onFrame_ = nullptr;
+  CloseHandler* closeHandler_ = nullptr;  // while pending
   Answer answer_ = Answer::kWaiting;
   bool closed_ = false;
 };

@@ -141,6 +141,10 @@ TEST_F(OlaClientOutput, LevelsSetInAnOlaUniverseReachTheConsolesOutputUniverse) 
   const auto frames = device.FramesOf(1);
   ASSERT_FALSE(frames.empty());
   EXPECT_EQ(frames.back().levels[3], 255) << "the box gets what came in";
+
+  ola.reset();  // olad ends
+  ASSERT_TRUE(Eventually([&] { return console.olaInput().StatusText() == kOlaAbsentText; }))
+      << "the input notices that olad has gone";
 }
 
 }  // namespace
