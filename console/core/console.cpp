@@ -44,6 +44,10 @@ Console::Console(const ConsoleHost& host)
       netEngine_(netSettings_, NetEngineLinks{*show_, modes_, status_, host.device, engine_}, netTransport_,
                  netPacer_),
       netSetup_(netSettings_, netEngine_, settings_, host.port),
+      olaReceived_(NetEngineLinks{*show_, modes_, status_, host.device, engine_}),
+      olaInput_(
+          olaSettings_, host.olaInputLinks ? host.olaInputLinks : OlaInputLinkFactory(MakeOlaClientInputLink),
+          [this](std::size_t target, std::span<const std::uint8_t> levels) { TakeOlaInput(target, levels); }),
       ownRecPlayTimer_(host.recPlayTimer != nullptr ? nullptr : std::make_unique<PeriodicClock>()),
       recPlayClock_(host.recPlayTimer != nullptr ? *host.recPlayTimer : *ownRecPlayTimer_),
       recorder_(RecorderLinks{*show_, modes_, recPlayClock_, showList_, host.port, programFolder_}),
@@ -89,6 +93,13 @@ void Console::RefreshFadersAfterTool() {
   if (events_) events_->RefreshFaders();
 }
 
+void Console::TakeOlaInput(std::size_t target, std::span<const std::uint8_t> levels) {
+  // As with received Art-Net: a playing program owns the output.
+  if (modes_.IsPlaying()) return;
+  olaReceived_.Apply(target, levels);
+  olaReceived_.Applied();
+}
+
 void Console::SetEvents(ConsoleEvents* events) {
   events_ = events;
   pump_.SetEvents(events);
@@ -99,6 +110,7 @@ void Console::SetEvents(ConsoleEvents* events) {
   visualiser_.SetEvents(events);
   worker_.SetEvents(events);
   netEngine_.SetEvents(events);
+  olaReceived_.SetEvents(events);
 }
 
 void Console::Start() {
@@ -118,6 +130,7 @@ void Console::Start() {
   netEngine_.Start();
   LoadOlaSettings(settings_, olaSettings_);
   olaOutput_.Start();
+  olaInput_.Start();
   {
     std::lock_guard lock(show_->outputMutex);
     show_->outputUniverses()[show_->currentUniverse].fill(0);
@@ -139,6 +152,7 @@ void Console::Shutdown() {
   visualiserFeed_.Stop();
   netEngine_.Stop();
   olaOutput_.Stop();
+  olaInput_.Stop();
   fadeClock_.Kill();
   (void)settings_.WriteString(kSetupSection, "PATH", programFolder_.string());
   (void)files_.WriteExitScene();

@@ -16,6 +16,7 @@
 #include "console/core/fixtures/fixture_patch.h"
 #include "console/core/fixtures/fixture_selection.h"
 #include "console/core/base/interface_status.h"
+#include "console/core/output/ola/ola_input.h"
 #include "console/core/output/ola/ola_output.h"
 #include "console/core/output/output_pump.h"
 #include "console/core/playback/playback_engine.h"
@@ -40,6 +41,7 @@
 #include "console/core/network/net_engine.h"
 #include "console/core/network/net_settings.h"
 #include "console/core/network/net_setup_commands.h"
+#include "console/core/network/received_levels.h"
 #include "console/core/network/udp_net_transport.h"
 
 namespace tavir {
@@ -59,6 +61,8 @@ struct ConsoleHost {
   TimerService* recPlayTimer = nullptr;
   // How the OLA output reaches olad; empty for OLA's streaming client.
   OlaLinkFactory olaLinks{};
+  // How the OLA input reaches olad; empty for OLA's client.
+  OlaInputLinkFactory olaInputLinks{};
 };
 
 // The console's show and output state for one run, split into its parts and wired together. The
@@ -94,6 +98,7 @@ class Console {
   const OutputRegistry& outputs() const { return outputs_; }
   OlaSettings& olaSettings() { return olaSettings_; }
   OlaOutput& olaOutput() { return olaOutput_; }
+  OlaInput& olaInput() { return olaInput_; }
   PlaybackEngine& engine() { return engine_; }
   PlaybackSettings& playbackSettings() { return playbackSettings_; }
   FaderBank& faders() { return faders_; }
@@ -154,6 +159,8 @@ class Console {
   WakeablePacer netPacer_;
   NetEngine netEngine_;
   NetSetupCommands netSetup_;
+  ReceivedLevels olaReceived_;
+  OlaInput olaInput_;
   std::unique_ptr<PeriodicClock> ownRecPlayTimer_;
   RecPlayClock recPlayClock_;
   DmxRecorder recorder_;
@@ -164,6 +171,8 @@ class Console {
 
   // The faders show the universe on display again after a fixture or group tool changed it.
   void RefreshFadersAfterTool();
+  // Levels of the OLA input, on its thread.
+  void TakeOlaInput(std::size_t target, std::span<const std::uint8_t> levels);
 };
 
 // "MAX_STEP" from the settings: 1000..3000; anything else (a missing key too) becomes 1000 and is

@@ -67,6 +67,7 @@ void CVxUSBDMXDlg::BuildMenus() {
   setup->addAction(QStringLiteral("设备时钟RTC"), boxDialogs_, &BoxDialogs::DeviceClock);
   setup->addAction(QStringLiteral("Art-Net/TAVIR-Net网络设置"), this,
                    [this] { ShowNetSettings(*console_, this); });
+  setup->addAction(QStringLiteral("sACN设置"), this, [this] { ShowSacnSettings(*console_, *port_, this); });
   setup->addAction(QStringLiteral("OLA输出设置"), this, [this] { ShowOlaSettings(*console_, *port_, this); });
   RouteNetFailuresTo(*console_, *port_, this);
 

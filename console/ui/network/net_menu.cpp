@@ -5,6 +5,7 @@
 
 #include "console/ui/network/net_settings_dialog.h"
 #include "console/ui/network/ola_output_dialog.h"
+#include "console/ui/network/sacn_settings_dialog.h"
 
 namespace tavir {
 
@@ -14,8 +15,16 @@ void ShowNetSettings(Console& console, QWidget* parent) {
   dialog.exec();
 }
 
+void ShowSacnSettings(Console& console, OperatorPort& port, QWidget* parent) {
+  NetEngine& engine = console.netEngine();
+  SacnSettingsDialog dialog(
+      engine, [&engine] { return engine.SacnSources(); }, console.settings(), port, parent);
+  dialog.exec();
+}
+
 void ShowOlaSettings(Console& console, OperatorPort& port, QWidget* parent) {
-  OlaOutputDialog dialog(console.olaSettings(), console.olaOutput(), console.settings(), port, parent);
+  OlaOutputDialog dialog(console.olaSettings(), console.olaOutput(), console.olaInput(), console.settings(),
+                         port, parent);
   dialog.exec();
 }
 

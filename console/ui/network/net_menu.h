@@ -11,7 +11,10 @@ namespace tavir {
 // then the settings dialog, modal.
 void ShowNetSettings(Console& console, QWidget* parent);
 
-// "OLA输出设置": the OLA output's dialog, modal.
+// "sACN设置": the sACN settings with the engine's live list of sources, modal.
+void ShowSacnSettings(Console& console, OperatorPort& port, QWidget* parent);
+
+// "OLA输出设置": the OLA output's and input's dialog, modal.
 void ShowOlaSettings(Console& console, OperatorPort& port, QWidget* parent);
 
 // The network engine's start-up failure reaches the operator on `window`'s thread: the engine

@@ -11,6 +11,9 @@ namespace tavir {
 // The OLA daemon's port for clients when the settings name none.
 inline constexpr std::uint16_t kOlaDefaultPort = 9010;
 
+// The status of the OLA output and input while olad is not there.
+inline constexpr char kOlaAbsentText[] = "OLA未运行（未连接到olad），每2秒重试连接";
+
 // A connection to the OLA daemon (olad). Connect and Send may block, so only the OLA output's own
 // thread calls them.
 class OlaLink {

@@ -1,9 +1,5 @@
 #include "console/core/output/ola/ola_output.h"
 
-#include <signal.h>
-
-#include <chrono>
-
 namespace tavir {
 
 OlaOutput::OlaOutput(OlaSettings& settings, OlaLinkFactory makeLink)
@@ -33,37 +29,12 @@ std::string OlaOutput::StatusText() const {
 }
 
 void OlaOutput::Start() {
-  if (thread_.joinable()) return;
-  {
-    std::lock_guard lock(stopMutex_);
-    stopping_ = false;
-  }
-  thread_ = std::thread([this] { Run(); });
+  thread_.Start([this] { return Pass(); });
 }
 
 void OlaOutput::Stop() {
-  {
-    std::lock_guard lock(stopMutex_);
-    stopping_ = true;
-  }
-  stopSignal_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  thread_.Stop();
   Drop();
-}
-
-void OlaOutput::Run() {
-  // Writing to an olad that has just gone must fail the send, not end the console.
-  sigset_t pipe;
-  sigemptyset(&pipe);
-  sigaddset(&pipe, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-  std::unique_lock lock(stopMutex_);
-  while (!stopping_) {
-    lock.unlock();
-    const std::uint32_t wait = Pass();
-    lock.lock();
-    stopSignal_.wait_for(lock, std::chrono::milliseconds(wait), [this] { return stopping_; });
-  }
 }
 
 void OlaOutput::Drop() {

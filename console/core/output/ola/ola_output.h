@@ -2,20 +2,18 @@
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "console/core/output/ola/ola_link.h"
 #include "console/core/output/ola/ola_settings.h"
+#include "console/core/output/ola/ola_step_thread.h"
 #include "console/core/output/universe_output.h"
 
 namespace tavir {
 
-inline constexpr char kOlaAbsentText[] = "OLA未运行（未连接到olad），每2秒重试连接";
 inline constexpr char kOlaConnectedText[] = "OLA已连接";
 
 // Console universes 1 and 2 to OLA universes through olad. The pump's frames are only kept; the
@@ -49,7 +47,6 @@ class OlaOutput final : public UniverseOutput {
   bool connected() const { return connected_.load(); }
 
  private:
-  void Run();
   void Drop();
 
   OlaSettings& settings_;
@@ -64,10 +61,7 @@ class OlaOutput final : public UniverseOutput {
   bool freshFrame_ = false;
   int passesSinceSend_ = 0;
 
-  std::mutex stopMutex_;
-  std::condition_variable stopSignal_;
-  bool stopping_ = false;
-  std::thread thread_;
+  OlaStepThread thread_;
 };
 
 }  // namespace tavir

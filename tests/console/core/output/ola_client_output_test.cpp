@@ -1,6 +1,6 @@
-// The console's OLA output against a real olad, run by the test in a network namespace of its own
-// (its client port is then the default one without clashing with an olad of the machine); the
-// console's side reaches it from a thread that enters that namespace.
+// The console's OLA output and input against a real olad, run by the test in a network namespace of
+// its own (its client port is then the default one without clashing with an olad of the machine);
+// the console's side reaches it from threads that enter that namespace.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "console/core/console.h"
+#include "console/core/output/ola/ola_input_link.h"
 #include "console/core/output/ola/ola_settings.h"
 #include "tests/console/core/network/namespaced_rig.h"
 #include "tests/console/core/network/net_namespaces.h"
@@ -33,17 +34,25 @@ class OlaClientOutput : public testing::ConsoleHostFixture {
 
   void SetUp() override {
     ASSERT_TRUE(spaces.error().empty()) << testing::NeedsRootMessage(spaces.error());
-    // The OLA output's thread makes its links, so they live in the daemon's namespace.
-    host.olaLinks = [name = spaces.nameB()](std::uint16_t olaPort) {
-      const int fd = ::open(("/var/run/netns/" + name).c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0 || ::setns(fd, CLONE_NEWNET) != 0) std::abort();  // the namespace was made above
-      ::close(fd);
+    // The OLA output's and input's threads make their links, so they live in the daemon's namespace.
+    host.olaLinks = [this](std::uint16_t olaPort) {
+      EnterDaemonNamespace();
       return MakeOlaStreamingLink(olaPort);
+    };
+    host.olaInputLinks = [this](std::uint16_t olaPort) {
+      EnterDaemonNamespace();
+      return MakeOlaClientInputLink(olaPort);
     };
     ProfileFile settings(folder / "Setting.ini");
     ASSERT_TRUE(settings.WriteString(kOlaSection, kOlaEnabledKey, "1").ok());
     ASSERT_TRUE(settings.WriteString(kOlaSection, kOlaUniverse1Key, std::to_string(kFirstUniverse)).ok());
     ASSERT_TRUE(settings.WriteString(kOlaSection, kOlaUniverse2Key, std::to_string(kSecondUniverse)).ok());
+  }
+
+  void EnterDaemonNamespace() const {
+    const int fd = ::open(("/var/run/netns/" + spaces.nameB()).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::setns(fd, CLONE_NEWNET) != 0) std::abort();  // the namespace was made in SetUp
+    ::close(fd);
   }
 
   void StartOlad() {
@@ -106,6 +115,36 @@ TEST_F(OlaClientOutput, WithoutOladTheStatusSaysSoAndOutputFlowsOnceItStarts) {
   ola.reset();  // olad ends
   ASSERT_TRUE(Eventually([&] { return console.olaOutput().StatusText() == kOlaAbsentText; }))
       << "the output notices that olad has gone";
+}
+
+TEST_F(OlaClientOutput, LevelsSetInAnOlaUniverseReachTheConsolesOutputUniverse) {
+  constexpr int kInputUniverse = 8;
+  ProfileFile settings(folder / "Setting.ini");
+  ASSERT_TRUE(settings.WriteString(kOlaSection, kOlaInputEnabledKey, "1").ok());
+  ASSERT_TRUE(settings.WriteString(kOlaSection, kOlaInputUniverseKey, std::to_string(kInputUniverse)).ok());
+  ASSERT_TRUE(settings.WriteString(kOlaSection, kOlaInputTargetKey, "2").ok());
+  StartOlad();
+  Console console(host);
+  console.Start();
+  ASSERT_TRUE(Eventually([&] { return console.olaInput().connected(); })) << ola->Log();
+  EXPECT_EQ(console.olaInput().StatusText(), std::string(kOlaInputConnectedText) + "，OLA宇宙8→控台宇宙2");
+
+  ASSERT_TRUE(ola->Client("ola_set_dmx -u " + std::to_string(kInputUniverse) + " -d 10,20,30,255"));
+  const auto output = [&] {
+    std::lock_guard lock(console.show().outputMutex);
+    return console.show().outputUniverses()[1];
+  };
+  ASSERT_TRUE(Eventually([&] { return output()[3] == 255; })) << ola->Log();
+  EXPECT_EQ(output()[0], 10);
+  EXPECT_EQ(output()[1], 20);
+  EXPECT_EQ(output()[2], 30);
+  const auto frames = device.FramesOf(1);
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames.back().levels[3], 255) << "the box gets what came in";
+
+  ola.reset();  // olad ends
+  ASSERT_TRUE(Eventually([&] { return console.olaInput().StatusText() == kOlaAbsentText; }))
+      << "the input notices that olad has gone";
 }
 
 }  // namespace

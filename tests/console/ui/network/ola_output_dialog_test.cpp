@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QSpinBox>
 #include <QTimer>
@@ -49,6 +50,7 @@ class OlaOutputDialogTest : public testing::MainWindowFixture {
     MainWindowFixture::SetUp();
     // The test takes the output's steps itself.
     console().olaOutput().Stop();
+    console().olaInput().Stop();
     ASSERT_NE(refusing.port(), 0);
     console().olaSettings().port = refusing.port();
   }
@@ -103,6 +105,34 @@ TEST_F(OlaOutputDialogTest, SwitchAndUniversesActAtOnceTheStatusFollowsAndClosin
   EXPECT_EQ(Stored("OLA_EN"), "1");
   EXPECT_EQ(Stored("OLA_UNIVERSE1"), "7");
   EXPECT_EQ(Stored("OLA_UNIVERSE2"), "-1");
+}
+
+TEST_F(OlaOutputDialogTest, TheInputsSwitchUniverseAndConsoleUniverseActAtOnceAndClosingStoresThem) {
+  OpenDialog([&](OlaOutputDialog& dialog) {
+    EXPECT_FALSE(dialog.inputEnableBox()->isChecked());
+    EXPECT_EQ(dialog.inputStatusLabel()->text(), QStringLiteral("OLA输入未开启"));
+    EXPECT_EQ(dialog.inputUniverseSpin()->value(), 1);
+    EXPECT_EQ(dialog.inputTargetCombo()->currentText(), QStringLiteral("DMX1"));
+
+    QTest::mouseClick(dialog.inputEnableBox(), Qt::LeftButton, {},
+                      QPoint(8, dialog.inputEnableBox()->height() / 2));
+    EXPECT_TRUE(settings().inputEnabled.load());
+    EXPECT_FALSE(settings().enabled.load()) << "the output keeps its own switch";
+    dialog.inputUniverseSpin()->setFocus();
+    dialog.inputUniverseSpin()->selectAll();
+    QTest::keyClicks(dialog.inputUniverseSpin(), "300");
+    EXPECT_EQ(settings().inputUniverse.load(), 300);
+    dialog.inputTargetCombo()->setFocus();
+    QTest::keyClick(dialog.inputTargetCombo(), Qt::Key_Down);
+    EXPECT_EQ(settings().inputTarget.load(), 1);
+
+    console().olaInput().Pass();  // olad is not there
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return dialog.inputStatusLabel()->text() == QString::fromUtf8(kOlaAbsentText); }, 5000));
+  });
+  EXPECT_EQ(Stored("OLA_INPUT_EN"), "1");
+  EXPECT_EQ(Stored("OLA_INPUT_UNIVERSE"), "300");
+  EXPECT_EQ(Stored("OLA_INPUT_TO_DMX"), "2");
 }
 
 }  // namespace

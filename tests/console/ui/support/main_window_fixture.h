@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "console/ui/main/fader_panel.h"
@@ -57,6 +60,25 @@ class MainWindowFixture : public ::testing::Test {
       if (action->text() == text) return action;
     }
     return nullptr;
+  }
+  // Chooses the menu item and runs `inDialog` while the modal dialog of type `Dialog` it opens is
+  // active; the dialog is closed afterwards if `inDialog` left it open.
+  template <typename Dialog>
+  void WithDialogOf(const QString& menuItem, const std::function<void(Dialog&)>& inDialog) {
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr) << "the dialog of " << menuItem.toStdString() << " is open";
+      dialog->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+      inDialog(*dialog);
+      ran = true;
+      if (dialog->isVisible()) dialog->close();
+    });
+    QAction* item = MenuItem(menuItem);
+    ASSERT_NE(item, nullptr) << menuItem.toStdString();
+    item->trigger();
+    EXPECT_TRUE(ran);
   }
 };
 
