@@ -208,7 +208,8 @@ TEST(OscMapping, NewSubscriberGetsTheWholeStateThenOnlyChanges) {
 TEST(OscMapping, FaderLevelsGoOnlyWhenAskedAndWhenTheyChange) {
   const RemoteState state = SomeState();
   EXPECT_EQ(nullptr, Find(OscStateMessages(nullptr, state, false), "/tavir/state/faders"));
-  const OscMessage* levels = Find(OscStateMessages(nullptr, state, true), "/tavir/state/faders");
+  const auto all = OscStateMessages(nullptr, state, true);
+  const OscMessage* levels = Find(all, "/tavir/state/faders");
   ASSERT_NE(nullptr, levels);
   ASSERT_EQ(1u + kRemoteFaderCount, levels->args.size());
   EXPECT_EQ(I(33), levels->args[0]);
