@@ -7,7 +7,7 @@
 namespace tavir {
 
 QrCodeWidget::QrCodeWidget(QWidget* parent) : QWidget(parent) {
-  setMinimumSize(120, 120);
+  setMinimumSize(200, 200);
 }
 
 void QrCodeWidget::SetText(const QString& text) {

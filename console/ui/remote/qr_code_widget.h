@@ -20,7 +20,7 @@ class QrCodeWidget : public QWidget {
   void SetText(const QString& text);
   const QString& text() const { return text_; }
   const std::optional<QrMatrix>& matrix() const { return matrix_; }
-  QSize sizeHint() const override { return {220, 220}; }
+  QSize sizeHint() const override { return {280, 280}; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

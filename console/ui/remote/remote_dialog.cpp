@@ -70,11 +70,14 @@ RemoteDialog::RemoteDialog(ProfileFile& file, std::filesystem::path keyPath, App
   form->addRow(QStringLiteral("网卡："), adapter_);
   address_ = new QLineEdit(this);
   address_->setReadOnly(true);
+  // Wide enough for the whole address with its key, so it can be read off and checked.
+  address_->setMinimumWidth(address_->fontMetrics().horizontalAdvance(QStringLiteral("0").repeated(72)));
   form->addRow(QStringLiteral("手机网页地址："), address_);
   loopbackNote_ = new QLabel(QStringLiteral("只接受本机连接：手机要打开此地址，须先允许局域网连接。"), this);
   loopbackNote_->setWordWrap(true);
   form->addRow(loopbackNote_);
   qr_ = new QrCodeWidget(this);
+  qr_->setFixedSize(qr_->sizeHint());
   layout->addWidget(qr_, 1, Qt::AlignHCenter);
 
   auto* keyRow = new QHBoxLayout;
