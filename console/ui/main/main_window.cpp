@@ -113,6 +113,7 @@ CVxUSBDMXDlg::CVxUSBDMXDlg(std::filesystem::path programFolder, DmxDevice& devic
   statusTimer_->start(kStatusPeriodMs);
   resize(kOpeningSize);
   if (console_->settings().ReadString(kSetupSection, "WINDOWSIZE", "") == "1") scroller_->EnableScrollBars();
+  ApplyRemoteSettings(LoadRemoteSettings(console_->settings()));
 }
 
 void CVxUSBDMXDlg::ShowOpening() {
@@ -123,6 +124,8 @@ CVxUSBDMXDlg::~CVxUSBDMXDlg() {
   qApp->removeEventFilter(this);
   console_->editor().SetHistoryHook(nullptr);
   statusTimer_->stop();
+  // Remote clients stop reaching the console before it shuts down.
+  oscServer_.reset();
   console_->Shutdown();
   // The show list dialog lets go of the console's show list before the console goes.
   delete showListWindow_;
@@ -175,6 +178,8 @@ void CVxUSBDMXDlg::closeEvent(QCloseEvent* event) {
   animation_->Stop();
   console_->engine().Stop();
   statusTimer_->stop();
+  // Remote clients stop reaching the console before it shuts down.
+  oscServer_.reset();
   console_->Shutdown();
   event->accept();
 }

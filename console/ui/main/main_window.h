@@ -7,6 +7,8 @@
 
 #include "console/core/console.h"
 #include "console/core/playback/deadline_pacer.h"
+#include "console/core/remote/osc_server.h"
+#include "console/core/remote/remote_settings.h"
 #include "console/ui/main/skin.h"
 
 class QAction;
@@ -62,6 +64,11 @@ class CVxUSBDMXDlg : public QMainWindow, private ConsoleEvents, private ProgramF
   void ExitWithoutQuestion();
   // Runs an external "play", "pause" or "stop"; false for any other word.
   bool ExternalCommand(const std::string& word);
+  // Restarts the remote servers with `settings` (at start-up, and when the remote dialog is
+  // confirmed or renews the key); a server that cannot start says why.
+  void ApplyRemoteSettings(const RemoteSettings& settings);
+  // The running OSC server, or null.
+  OscServer* oscServer() const { return oscServer_.get(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -121,6 +128,9 @@ class CVxUSBDMXDlg : public QMainWindow, private ConsoleEvents, private ProgramF
   // Times the engine's fades and holds on the worker's own thread: one wake-up per tick.
   DeadlinePacer engineClock_;
   std::unique_ptr<Console> console_;
+  // The console as the remote servers see it; the OSC server runs only once there is one.
+  RemoteConsole* remoteConsole_ = nullptr;
+  std::unique_ptr<OscServer> oscServer_;
   Skin skin_ = Skin::Black;
   bool closeConfirmed_ = false;
   bool closing_ = false;

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "console/core/base/setting_keys.h"
+#include "console/core/remote/remote_access_key.h"
 #include "console/ui/interface/box_dialogs.h"
 #include "console/ui/main/fixture_menus.h"
 #include "console/ui/main/main_window.h"
@@ -17,6 +18,7 @@
 #include "console/ui/main/window_scroller.h"
 #include "console/ui/network/net_menu.h"
 #include "console/ui/recording/recording_menus.h"
+#include "console/ui/remote/remote_dialog.h"
 #include "console/ui/spreadsheet/spreadsheet_tools.h"
 #include "console/ui/timers/timer_menu.h"
 #include "ui_common/qt_text.h"
@@ -69,6 +71,13 @@ void CVxUSBDMXDlg::BuildMenus() {
                    [this] { ShowNetSettings(*console_, this); });
   setup->addAction(QStringLiteral("sACN设置"), this, [this] { ShowSacnSettings(*console_, *port_, this); });
   setup->addAction(QStringLiteral("OLA输出设置"), this, [this] { ShowOlaSettings(*console_, *port_, this); });
+  setup->addAction(QtText(kRemoteDialogTitle), this, [this] {
+    RemoteDialog dialog(
+        console_->settings(), RemoteKeyPath(console_->programFolder()),
+        [this](const RemoteSettings& settings) { ApplyRemoteSettings(settings); }, *port_, ListIpv4Adapters(),
+        this);
+    dialog.exec();
+  });
   RouteNetFailuresTo(*console_, *port_, this);
 
   QMenu* record = menuBar()->addMenu(QStringLiteral("录制/播放(&R)"));
@@ -112,6 +121,16 @@ void CVxUSBDMXDlg::BuildMenus() {
   QMenu* help = menuBar()->addMenu(QStringLiteral("帮助？(&H)"));
   help->addAction(QStringLiteral("关于(&A)"), this, &CVxUSBDMXDlg::ShowAbout);
   help->addAction(QStringLiteral("使用帮助(&U)"), this, &CVxUSBDMXDlg::ShowAbout);
+}
+
+void CVxUSBDMXDlg::ApplyRemoteSettings(const RemoteSettings& settings) {
+  oscServer_.reset();
+  if (!settings.osc || remoteConsole_ == nullptr) return;
+  oscServer_ = std::make_unique<OscServer>(*remoteConsole_);
+  if (Status started = oscServer_->Start(settings); !started) {
+    oscServer_.reset();
+    port_->Message(started.message(), kRemoteDialogTitle);
+  }
 }
 
 void CVxUSBDMXDlg::BuildEditMenu() {
