@@ -1,6 +1,7 @@
 #include "console/core/network/net_engine.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "console/core/network/tavir_net_packets.h"
 
@@ -38,7 +39,13 @@ NetEngine::NetEngine(NetSettings& settings, NetEngineLinks links, NetTransport& 
       links_(links),
       transport_(transport),
       pacer_(pacer),
-      receiver_(settings, links, counters_) {}
+      nowMs_([] {
+        return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              std::chrono::steady_clock::now().time_since_epoch())
+                                              .count());
+      }),
+      receiver_(settings, links, counters_),
+      sacn_(links) {}
 
 NetEngine::~NetEngine() {
   Stop();
@@ -47,6 +54,7 @@ NetEngine::~NetEngine() {
 void NetEngine::SetEvents(ConsoleEvents* events) {
   events_ = events;
   receiver_.SetEvents(events);
+  sacn_.SetEvents(events);
 }
 
 void NetEngine::Start() {
@@ -70,6 +78,7 @@ void NetEngine::Run() {
   if (!WaitUntilEnabled()) return;
   OpenAndAnnounce();
   while (!Stopping()) Pass();
+  EndSacnStreams();
 }
 
 bool NetEngine::WaitUntilEnabled() {
@@ -87,12 +96,13 @@ void NetEngine::OpenAndAnnounce() {
   } else {
     sockets_.error = kNoAdapterText;
   }
-  for (auto* socket : {&sockets_.sender, &sockets_.artNet, &sockets_.tavirNet}) {
+  for (auto* socket : {&sockets_.sender, &sockets_.artNet, &sockets_.tavirNet, &sockets_.sacn}) {
     if (!*socket) *socket = std::make_unique<ClosedSocket>();
   }
-  for (auto* socket : {&sockets_.artNet, &sockets_.tavirNet}) {
+  for (auto* socket : {&sockets_.artNet, &sockets_.tavirNet, &sockets_.sacn}) {
     *socket = std::make_unique<FilteredSocket>(std::move(*socket), sockets_.filter);
   }
+  sacn_.Attach(*sockets_.sender, *sockets_.sacn, adapter.address);
   const std::uint32_t destination = OnAdapter(settings_.destination.load(), adapter);
   to_ = Destinations{{destination, artnet::kPort},
                      {destination, tavirnet::kPort},
@@ -123,7 +133,25 @@ void NetEngine::Pass() {
   } else {
     BoxPass();
   }
+  SacnStep(settings_.enabled.load());
   DiscardUnread();
+}
+
+void NetEngine::SacnStep(bool active) {
+  const std::uint64_t generation = sacnGeneration_.load();
+  if (generation != sacnTaken_) {
+    sacnTaken_ = generation;
+    sacn_.Configure(sacnSettings());
+  }
+  sacn_.Step(nowMs_(), active, static_cast<std::uint32_t>(settings_.sendInterval.load()));
+}
+
+void NetEngine::EndSacnStreams() {
+  // One termination packet per send interval; the bound only guards against a clock that stands.
+  for (int round = 0; round <= kSacnTerminationPackets && sacn_.Sending(); ++round) {
+    SacnStep(false);
+    if (sacn_.Sending()) pacer_.Wait(static_cast<std::uint32_t>(settings_.sendInterval.load()));
+  }
 }
 
 void NetEngine::DiscardUnread() {
@@ -220,8 +248,11 @@ void NetEngine::MarkBoxFound() {
 }
 
 void NetEngine::SetSacnSettings(const SacnSettings& settings) {
-  std::lock_guard lock(sacnMutex_);
-  sacnSettings_ = settings;
+  {
+    std::lock_guard lock(sacnMutex_);
+    sacnSettings_ = settings;
+  }
+  sacnGeneration_.fetch_add(1);
 }
 
 SacnSettings NetEngine::sacnSettings() const {
@@ -229,6 +260,12 @@ SacnSettings NetEngine::sacnSettings() const {
   return sacnSettings_;
 }
 
-std::vector<SacnSourceInfo> NetEngine::SacnSources() const { return {}; }
+std::vector<SacnSourceInfo> NetEngine::SacnSources() const {
+  return sacn_.Sources();
+}
+
+SacnReceiveCounters NetEngine::SacnCounters() const {
+  return sacn_.Counters();
+}
 
 }  // namespace tavir
