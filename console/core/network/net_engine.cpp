@@ -18,6 +18,9 @@ constexpr std::uint32_t kAfterPollMs = 100;
 constexpr std::uint32_t kPollEveryPasses = 3;
 constexpr int kBoxMinimumUniverses = 2;
 constexpr std::uint32_t kLimitedBroadcast = 0xFFFFFFFFu;
+// While sACN runs, the engine's longer waits are cut into steps this long, so its streams keep their
+// own pace and its socket is read often whatever the Art-Net side waits for.
+constexpr std::uint32_t kSacnStepMs = 1;
 
 // Sockets that failed to open are replaced by one that drops what it is given and reads nothing,
 // so every branch runs the same with or without them.
@@ -124,8 +127,10 @@ void NetEngine::OpenAndAnnounce() {
 void NetEngine::Pass() {
   readArtNet_ = false;
   readTavirNet_ = false;
+  // First, so new settings are taken before the branch's waits.
+  SacnStep(settings_.enabled.load());
   if (!settings_.enabled.load()) {
-    pacer_.Wait(kIdleMs);
+    Wait(kIdleMs);
   } else if (links_.status.usbConnected.load()) {
     UsbPass();
   } else if (!links_.status.artNetConnected.load()) {
@@ -133,7 +138,6 @@ void NetEngine::Pass() {
   } else {
     BoxPass();
   }
-  SacnStep(settings_.enabled.load());
   DiscardUnread();
 }
 
@@ -144,6 +148,19 @@ void NetEngine::SacnStep(bool active) {
     sacn_.Configure(sacnSettings());
   }
   sacn_.Step(nowMs_(), active, static_cast<std::uint32_t>(settings_.sendInterval.load()));
+}
+
+void NetEngine::Wait(std::uint32_t ms) {
+  if (!sacn_.Active()) return pacer_.Wait(ms);
+  const std::uint64_t end = nowMs_() + ms;
+  for (std::uint64_t now = nowMs_(); now < end && !Stopping(); now = nowMs_()) {
+    const auto step = static_cast<std::uint32_t>(std::min<std::uint64_t>(end - now, kSacnStepMs));
+    pacer_.Wait(step);
+    const bool woken = nowMs_() < now + step;
+    SacnStep(settings_.enabled.load());
+    // A wake-up ends the wait early, as it would without sACN.
+    if (woken) return;
+  }
 }
 
 void NetEngine::EndSacnStreams() {
@@ -166,32 +183,32 @@ void NetEngine::UsbPass() {
   const int universes = links_.show.universeCount.load();
   const bool send = settings_.sendArtNet.load();
   if (links_.modes.inputMode.load()) {
-    if (!send) return pacer_.Wait(kNothingToDoMs);
+    if (!send) return Wait(kNothingToDoMs);
     SendArtDmx(true, universes == 2 ? 2 : 1);
-    return pacer_.Wait(static_cast<std::uint32_t>(settings_.sendInterval.load()));
+    return Wait(static_cast<std::uint32_t>(settings_.sendInterval.load()));
   }
   if (send) {
     SendArtDmx(false, std::clamp(universes, 0, static_cast<int>(kConsoleUniverses)));
-    pacer_.Wait(static_cast<std::uint32_t>(settings_.sendInterval.load()));
+    Wait(static_cast<std::uint32_t>(settings_.sendInterval.load()));
   } else if (settings_.receiveArtNet.load() && !links_.modes.IsPlaying()) {
     ReceiveStep();
   } else {
-    pacer_.Wait(kNothingToDoMs);
+    Wait(kNothingToDoMs);
   }
 }
 
 void NetEngine::DiscoveryPass() {
   if (discoveryPasses_++ % kPollEveryPasses == 0) {
     SendPoll();
-    pacer_.Wait(kAfterPollMs);
+    Wait(kAfterPollMs);
   }
   bool found = false;
   readTavirNet_ = true;
   const std::size_t read = sockets_.tavirNet->Drain(
       [&](const Datagram& d) { found = found || tavirnet::IsIdentityReply(d.bytes); });
   if (found) MarkBoxFound();
-  if (read == 0) pacer_.Wait(kNothingReadMs);
-  pacer_.Wait(kAfterReadMs);
+  if (read == 0) Wait(kNothingReadMs);
+  Wait(kAfterReadMs);
 }
 
 void NetEngine::BoxPass() {
@@ -199,13 +216,13 @@ void NetEngine::BoxPass() {
   const int player = playerUniverses_.load();
   SendTavirNetDmx(player > kBoxMinimumUniverses ? std::min(player, static_cast<int>(kConsoleUniverses))
                                                 : kBoxMinimumUniverses);
-  pacer_.Wait(static_cast<std::uint32_t>(settings_.sendInterval.load()));
+  Wait(static_cast<std::uint32_t>(settings_.sendInterval.load()));
 }
 
 void NetEngine::ReceiveStep() {
   readArtNet_ = true;
-  if (!receiver_.Step(*sockets_.artNet, *sockets_.sender, to_.artNetBroadcast)) pacer_.Wait(kNothingReadMs);
-  pacer_.Wait(kAfterReadMs);
+  if (!receiver_.Step(*sockets_.artNet, *sockets_.sender, to_.artNetBroadcast)) Wait(kNothingReadMs);
+  Wait(kAfterReadMs);
 }
 
 void NetEngine::SendPoll() {

@@ -99,6 +99,8 @@ class NetEngine {
   void Snapshot(bool fromInput, int count);
   void MarkBoxFound();
   void SacnStep(bool active);
+  // The waits of the passes: the pacer's, with sACN steps inside while sACN runs.
+  void Wait(std::uint32_t ms);
   bool Stopping() const { return stopping_.load(); }
 
   NetSettings& settings_;

@@ -35,6 +35,8 @@ class SacnLink {
   void Step(std::uint64_t nowMs, bool active, std::uint32_t sendIntervalMs);
   // A stream is running or still sending its termination packets.
   bool Sending() const { return sending_.has_value(); }
+  // Sending or receiving: the engine then steps often.
+  bool Active() const { return sending_.has_value() || receiving_.has_value(); }
 
   // For the settings dialog; any thread.
   std::vector<SacnSourceInfo> Sources() const;

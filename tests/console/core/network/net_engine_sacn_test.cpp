@@ -120,8 +120,8 @@ TEST(NetEngineSacn, SendsBothUniversesToTheirGroupsAtTheSendPaceThenKeepsAlive) 
   EXPECT_EQ(rig.out().ttl(), 4);
   // Still levels: three packets at the send pace, then keep-alives 800 ms apart.
   ASSERT_GE(first.size(), 5u);
-  EXPECT_LE(first[1].time - first[0].time, 50u);
-  EXPECT_LE(first[2].time - first[1].time, 50u);
+  EXPECT_EQ(first[1].time - first[0].time, 40u);
+  EXPECT_EQ(first[2].time - first[1].time, 40u);
   EXPECT_GE(first[3].time - first[2].time, 800u);
   EXPECT_LE(first.size(), 7u) << "full rate while nothing changed";
 
@@ -135,6 +135,34 @@ TEST(NetEngineSacn, SendsBothUniversesToTheirGroupsAtTheSendPaceThenKeepsAlive) 
   EXPECT_LE(after[before].time - (start + 3000), 50u);
   for (std::size_t i = 1; i < after.size(); ++i)
     EXPECT_EQ(static_cast<std::uint8_t>(after[i].view.sequence - after[i - 1].view.sequence), 1) << i;
+}
+
+// Whatever the Art-Net side waits for (no box: a poll for TAVIR-Net boxes and 100 ms of waiting every
+// third pass; a found network box: the send interval), the streams keep their pace.
+TEST(NetEngineSacn, StreamsKeepTheSendPaceInEveryConnectionState) {
+  struct Case {
+    const char* state;
+    bool usb, box;
+  };
+  for (const Case& c :
+       {Case{"no box", false, false}, Case{"network box", false, true}, Case{"USB box", true, false}}) {
+    SacnRig rig;
+    rig.status.usbConnected = c.usb;
+    rig.status.artNetConnected = c.box;
+    rig.settings.sendInterval = 25;
+    rig.sacn.send = true;
+    rig.Apply();
+    rig.Open();
+    // The levels change every send interval, so every packet is due at the full pace.
+    const std::uint64_t start = rig.clock.now();
+    for (std::uint8_t level = 1; level <= 20; ++level)
+      rig.clock.At(start + 25u * level, [&rig, level] { rig.FillOutput(0, level); });
+    rig.RunUntil(start + 520);
+    const auto sent = DataSent(rig.out(), 7);
+    ASSERT_GE(sent.size(), 15u) << c.state;
+    for (std::size_t i = 1; i < sent.size(); ++i)
+      EXPECT_LE(sent[i].time - sent[i - 1].time, 27u) << c.state << ", packet " << i;
+  }
 }
 
 TEST(NetEngineSacn, DiscoveryEveryTenSecondsToTheDiscoveryGroup) {
@@ -222,10 +250,22 @@ TEST(NetEngineSacn, ChangedUniverseEndsTheOldStreamBeforeTheNewOneStarts) {
   rig.Apply();
   rig.RunUntil(rig.clock.now() + 1000);
   const auto old = DataSent(rig.out(), 7);
-  const auto fresh = DataSent(rig.out(), 8);
   ASSERT_EQ(Terminations(old), 3u);
-  ASSERT_FALSE(fresh.empty());
-  EXPECT_GT(fresh[0].time, old.back().time);
+  ASSERT_FALSE(DataSent(rig.out(), 8).empty());
+  // In the order sent: nothing of universe 8 before the last packet of universe 7.
+  bool oldEnded = false;
+  for (const auto& s : rig.out().SentPackets()) {
+    const auto parsed = sacn::ParsePacket(s.bytes);
+    const auto* view = std::get_if<sacn::DataView>(&parsed);
+    if (view == nullptr) continue;
+    if (view->universe == 7) {
+      EXPECT_FALSE(oldEnded) << "universe 7 after its stream ended";
+      oldEnded = view->terminated() && Terminations(old) == 3 && s.bytes == old.back().bytes;
+    }
+    if (view->universe == 8) {
+      EXPECT_TRUE(oldEnded) << "universe 8 began before universe 7 ended";
+    }
+  }
   EXPECT_EQ(Terminations(DataSent(rig.out(), 300)), 3u) << "the whole source restarts";
 }
 
