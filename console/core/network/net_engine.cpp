@@ -18,9 +18,12 @@ constexpr std::uint32_t kAfterPollMs = 100;
 constexpr std::uint32_t kPollEveryPasses = 3;
 constexpr int kBoxMinimumUniverses = 2;
 constexpr std::uint32_t kLimitedBroadcast = 0xFFFFFFFFu;
-// While sACN runs, the engine's longer waits are cut into steps this long, so its streams keep their
-// own pace and its socket is read often whatever the Art-Net side waits for.
-constexpr std::uint32_t kSacnStepMs = 1;
+// While sACN runs, the engine's longer waits are cut into steps, so its streams keep their own pace
+// and its socket is read often whatever the Art-Net side waits for: 1 ms while it sends (the pace's
+// resolution), 4 ms while it only receives (a fraction of a DMX frame late, and far fewer wake-ups
+// under a flood).
+constexpr std::uint32_t kSacnSendStepMs = 1;
+constexpr std::uint32_t kSacnReceiveStepMs = 4;
 
 // Sockets that failed to open are replaced by one that drops what it is given and reads nothing,
 // so every branch runs the same with or without them.
@@ -154,7 +157,8 @@ void NetEngine::Wait(std::uint32_t ms) {
   if (!sacn_.Active()) return pacer_.Wait(ms);
   const std::uint64_t end = nowMs_() + ms;
   for (std::uint64_t now = nowMs_(); now < end && !Stopping(); now = nowMs_()) {
-    const auto step = static_cast<std::uint32_t>(std::min<std::uint64_t>(end - now, kSacnStepMs));
+    const std::uint32_t most = sacn_.Sending() ? kSacnSendStepMs : kSacnReceiveStepMs;
+    const auto step = static_cast<std::uint32_t>(std::min<std::uint64_t>(end - now, most));
     pacer_.Wait(step);
     const bool woken = nowMs_() < now + step;
     SacnStep(settings_.enabled.load());
