@@ -9,10 +9,11 @@ namespace {
 // enough that a flood of packets does not make a list per packet.
 constexpr std::uint64_t kPublishEveryMs = 250;
 
-bool SameStream(const SacnSettings& a, const SacnSettings& b) {
-  return a.cid == b.cid && a.sourceName == b.sourceName && a.priority == b.priority &&
-         a.firstUniverse == b.firstUniverse && a.secondUniverse == b.secondUniverse &&
-         a.multicast == b.multicast && a.destination == b.destination && a.ttl == b.ttl;
+// Settings under which the running streams go on; the others need new streams (another CID is
+// another source, other universes or addresses are other streams for their receivers).
+bool SameStreams(const SacnSettings& a, const SacnSettings& b) {
+  return a.cid == b.cid && a.firstUniverse == b.firstUniverse && a.secondUniverse == b.secondUniverse &&
+         a.multicast == b.multicast && a.destination == b.destination;
 }
 
 bool SameReception(const SacnSettings& a, const SacnSettings& b) {
@@ -40,9 +41,15 @@ void SacnLink::Step(std::uint64_t nowMs, bool active, std::uint32_t sendInterval
 
 void SacnLink::SendStep(std::uint64_t nowMs, bool active, std::uint32_t sendIntervalMs) {
   const bool wanted = active && settings_.send;
-  if (sending_ && !sending_->sender.Stopped() &&
-      (!wanted || !SameStream(sending_->settings, settings_) || sending_->sendIntervalMs != sendIntervalMs)) {
-    sending_->sender.Stop();
+  if (sending_ && !sending_->sender.Stopped()) {
+    if (!wanted || !SameStreams(sending_->settings, settings_) ||
+        sending_->sendIntervalMs != sendIntervalMs) {
+      sending_->sender.Stop();
+    } else {
+      if (settings_.ttl != sending_->settings.ttl) sender_->SetMulticastTtl(settings_.ttl);
+      sending_->sender.Rename({settings_.cid, settings_.sourceName, settings_.priority, false});
+      sending_->settings = settings_;
+    }
   }
   if (sending_ && sending_->sender.Stopped()) sending_.reset();
   if (!sending_ && wanted) {

@@ -269,6 +269,30 @@ TEST(NetEngineSacn, ChangedUniverseEndsTheOldStreamBeforeTheNewOneStarts) {
   EXPECT_EQ(Terminations(DataSent(rig.out(), 300)), 3u) << "the whole source restarts";
 }
 
+TEST(NetEngineSacn, NewNamePriorityOrTtlGoOnInTheRunningStreams) {
+  SacnRig rig;
+  rig.sacn.send = true;
+  rig.Apply();
+  rig.FillOutput(0, 1);
+  rig.Open();
+  rig.RunUntil(rig.clock.now() + 100);
+  rig.sacn.priority = 180;
+  rig.sacn.sourceName = "Renamed";
+  rig.sacn.ttl = 9;
+  rig.Apply();
+  rig.FillOutput(0, 2);
+  rig.RunUntil(rig.clock.now() + 100);
+  const auto sent = DataSent(rig.out(), 7);
+  ASSERT_GE(sent.size(), 4u);
+  EXPECT_EQ(Terminations(sent), 0u);
+  EXPECT_EQ(sent.back().view.priority, 180);
+  EXPECT_EQ(sent.back().view.sourceName, "Renamed");
+  EXPECT_EQ(static_cast<std::uint8_t>(sent.back().view.sequence - sent.front().view.sequence),
+            sent.size() - 1)
+      << "one stream, its sequence unbroken";
+  EXPECT_EQ(rig.out().ttl(), 9);
+}
+
 TEST(NetEngineSacn, ReceiveJoinsTheGroupsOnTheAdapterAndRejoinsOnChange) {
   SacnRig rig;
   rig.sacn.receive = true;
