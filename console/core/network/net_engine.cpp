@@ -114,6 +114,10 @@ void NetEngine::OpenAndAnnounce() {
                      {destination, tavirnet::kPort},
                      {adapter.broadcast, artnet::kPort},
                      {adapter.broadcast, tavirnet::kPort}};
+  {
+    std::lock_guard lock(errorMutex_);
+    sacnOpenError_ = sockets_.sacnError;
+  }
   if (!sockets_.error.empty()) {
     {
       std::lock_guard lock(errorMutex_);
@@ -287,6 +291,11 @@ std::vector<SacnSourceInfo> NetEngine::SacnSources() const {
 
 SacnReceiveCounters NetEngine::SacnCounters() const {
   return sacn_.Counters();
+}
+
+std::string NetEngine::SacnOpenError() const {
+  std::lock_guard lock(errorMutex_);
+  return sacnOpenError_;
 }
 
 }  // namespace tavir

@@ -70,6 +70,9 @@ class NetEngine {
   std::vector<SacnSourceInfo> SacnSources() const;
   // What the sACN receiver took and dropped since the receive settings last changed; any thread.
   SacnReceiveCounters SacnCounters() const;
+  // Why the sACN port could not be opened (empty when it was, or before the sockets were opened);
+  // sACN sending works without it. Any thread.
+  std::string SacnOpenError() const;
 
   NetCounters& counters() { return counters_; }
   bool opened() const { return opened_.load(); }
@@ -126,6 +129,7 @@ class NetEngine {
   std::uint64_t sacnTaken_ = 0;
   mutable std::mutex errorMutex_;
   std::string openError_;
+  std::string sacnOpenError_;
   std::uint16_t pollCounter_ = 0;
   std::uint32_t discoveryPasses_ = 0;
   bool readArtNet_ = false;

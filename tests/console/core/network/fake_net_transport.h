@@ -105,6 +105,8 @@ class FakeNetTransport : public NetTransport {
   std::function<std::uint64_t()> timeSource;
   // When set, the Art-Net socket "fails" with this error.
   std::optional<std::string> artNetError;
+  // When set, the sACN socket "fails" with this error.
+  std::optional<std::string> sacnError;
   // This machine's addresses besides the adapter's own.
   std::vector<std::uint32_t> otherOwnAddresses;
   // What the console chooses from: the loopback, whatever adapters the machine has.
@@ -126,7 +128,11 @@ class FakeNetTransport : public NetTransport {
       sockets.artNet = Make(artNet);
     }
     sockets.tavirNet = Make(tavirNet);
-    sockets.sacn = Make(sacn);
+    if (sacnError) {
+      sockets.sacnError = *sacnError;
+    } else {
+      sockets.sacn = Make(sacn);
+    }
     sockets.filter.adapterInterface = kFakeAdapterInterface;
     sockets.filter.ownAddresses = otherOwnAddresses;
     sockets.filter.ownAddresses.push_back(adapter.address);

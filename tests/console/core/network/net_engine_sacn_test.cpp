@@ -165,6 +165,23 @@ TEST(NetEngineSacn, StreamsKeepTheSendPaceInEveryConnectionState) {
   }
 }
 
+// Art-Net's failure message is not for sACN: without its port, sACN still sends and says why it
+// cannot receive.
+TEST(NetEngineSacn, WithoutTheSacnPortItStillSendsAndSaysWhy) {
+  SacnRig rig;
+  rig.transport.sacnError = "UDP端口5568无法打开（bind: Address already in use）！";
+  rig.sacn.send = true;
+  rig.sacn.receive = true;
+  rig.Apply();
+  rig.Open();
+  rig.RunUntil(rig.clock.now() + 200);
+  EXPECT_TRUE(rig.failures.empty());
+  EXPECT_FALSE(rig.net.openFailed());
+  EXPECT_EQ(rig.net.SacnOpenError(), "UDP端口5568无法打开（bind: Address already in use）！");
+  EXPECT_FALSE(DataSent(rig.out(), 7).empty());
+  EXPECT_TRUE(rig.net.SacnSources().empty());
+}
+
 TEST(NetEngineSacn, DiscoveryEveryTenSecondsToTheDiscoveryGroup) {
   SacnRig rig;
   rig.sacn.send = true;
