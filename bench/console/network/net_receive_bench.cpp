@@ -1,12 +1,13 @@
 // The network engine's receive path under load, and its send pacing, on real sockets between two
 // network namespaces this program makes (so it needs root; without root it says so and measures
-// nothing). A sender process in namespace B floods ArtDmx for four universes at a fixed rate to the
-// receiver in namespace A; the receiver is first the console's engine, then OLA's olad on the same
-// namespaces, each measured the same way: packets that reached the receiver per CPU-second of the
-// receiving process (from /proc), and packets lost on the way. Then the engine sends at SEND_FRQ 25
-// and the intervals between its ArtDmx frames are taken from kernel time stamps in namespace B.
+// nothing). A sender process in namespace B floods ArtDmx (or sACN, to each universe's multicast
+// group) for four universes at a fixed rate to the receiver in namespace A; the receiver is first
+// the console's engine, then OLA's olad (its Art-Net or E1.31 plugin) on the same namespaces, each
+// measured the same way: packets that reached the receiver per CPU-second of the receiving process
+// (from /proc), and packets lost on the way. Then the engine sends at SEND_FRQ 25 and the intervals
+// between its frames of the first universe are taken from kernel time stamps in namespace B.
 //
-//   net_receive_bench [seconds per run]        (default 4)
+//   net_receive_bench [seconds per run] [artnet|sacn|both]       (default 4 both)
 
 #include <dirent.h>
 #include <netinet/in.h>
@@ -32,6 +33,7 @@
 #include "bench/support/null_operator.h"
 #include "console/core/network/art_net_packets.h"
 #include "console/core/network/net_engine.h"
+#include "console/core/network/sacn_packets.h"
 #include "console/core/network/udp_socket.h"
 #include "console/core/output/output_pump.h"
 #include "console/core/playback/fade_clock.h"
@@ -54,6 +56,15 @@ constexpr std::array<int, 2> kRates = {10'000, 50'000};
 constexpr int kSendInterval = 25;
 // A receiver that keeps up has read everything well within this after the last packet.
 constexpr auto kDrainAfterFlood = std::chrono::seconds(2);
+
+enum class Protocol { kArtNet, kSacn };
+
+const char* NameOf(Protocol protocol) {
+  return protocol == Protocol::kArtNet ? "artnet" : "sacn";
+}
+std::uint16_t PortOf(Protocol protocol) {
+  return protocol == Protocol::kArtNet ? artnet::kPort : sacn::kPort;
+}
 
 // The box side of the console, reduced to counting what it is handed.
 class CountingDevice final : public DmxDevice {
@@ -101,7 +112,7 @@ double CpuSeconds(const Receiver& receiver) {
 }
 
 // The console parts the network engine links to, with the engine on real sockets in namespace A:
-// a USB box connected in output mode, so the engine either receives Art-Net or sends it.
+// a USB box connected in output mode, so the engine either receives Art-Net (or sACN) or sends it.
 struct EngineInNamespace {
   std::unique_ptr<ShowData> show = std::make_unique<ShowData>();
   ConsoleModes modes;
@@ -119,12 +130,19 @@ struct EngineInNamespace {
   WakeablePacer pacer;
   NetEngine net{settings, NetEngineLinks{*show, modes, status, device, playback}, transport, pacer};
 
-  EngineInNamespace(const NetNamespaces& spaces, bool send) : transport(spaces.nameA()) {
+  EngineInNamespace(const NetNamespaces& spaces, bool send, Protocol protocol) : transport(spaces.nameA()) {
     testing::OnNamespaceA(settings, spaces, kSubnet);
     settings.universe = kFirstUniverse;
     settings.sendInterval = kSendInterval;
-    settings.sendArtNet = send;
-    settings.receiveArtNet = !send;
+    const bool artNet = protocol == Protocol::kArtNet;
+    settings.sendArtNet = artNet && send;
+    settings.receiveArtNet = artNet && !send;
+    SacnSettings sacn;
+    sacn.send = !artNet && send;
+    sacn.receive = !artNet && !send;
+    sacn.firstUniverse = kFirstUniverse;
+    sacn.secondUniverse = kFirstUniverse + 1;
+    net.SetSacnSettings(sacn);
     status.usbConnected = true;
     show->universeCount = 2;
     const std::vector<std::string> before = ThreadIds(::getpid());
@@ -179,24 +197,29 @@ UdpCounters ReadUdpCounters(const std::string& netns) {
 
 struct FloodResult {
   long long sent = 0;
+  // What the receiver asked for: the engine joins the groups of its 2 sACN universes only, so the
+  // system never hands it the other half of an sACN flood.
+  long long expected = 0;
   long long delivered = 0;
   long long bufferDrops = 0;
   double cpuSeconds = 0;
 
-  long long lost() const { return std::max(0LL, sent - delivered); }
-  long long received() const { return sent - lost(); }
+  long long lost() const { return std::max(0LL, expected - delivered); }
+  long long received() const { return expected - lost(); }
   double perCpuSecond() const { return cpuSeconds > 0 ? static_cast<double>(received()) / cpuSeconds : 0; }
 };
 
-// Bytes waiting in the Art-Net sockets of a namespace (rx_queue of port 6454 in /proc/net/udp).
-long long ArtNetQueued(const std::string& netns) {
+// Bytes waiting in the sockets of `port` in a namespace (rx_queue in /proc/net/udp).
+long long Queued(const std::string& netns, std::uint16_t port) {
+  char suffix[8];
+  std::snprintf(suffix, sizeof suffix, ":%04X", static_cast<unsigned>(port));
   std::istringstream text(Capture("ip netns exec " + netns + " cat /proc/net/udp"));
   long long queued = 0;
   for (std::string line; std::getline(text, line);) {
     std::istringstream fields(line);
     std::string slot, local, remote, state, queues;
     if (!(fields >> slot >> local >> remote >> state >> queues)) continue;
-    if (local.size() < 5 || local.substr(local.size() - 5) != ":1936") continue;
+    if (local.size() < 5 || local.substr(local.size() - 5) != suffix) continue;
     queued += std::stoll(queues.substr(queues.find(':') + 1), nullptr, 16);
   }
   return queued;
@@ -217,13 +240,13 @@ std::int64_t MonotonicNs() {
 // Runs the sender in namespace B (this program again, with --flood) while measuring `receiver`
 // from the sender's first packet until the receiver has read everything that arrived.
 FloodResult Flood(const NetNamespaces& spaces, const std::string& self, const Receiver& receiver, int rate,
-                  int seconds) {
+                  int seconds, Protocol protocol, int universesTaken = kFloodUniverses) {
   const UdpCounters before = ReadUdpCounters(spaces.nameA());
   // The sender starts at an agreed time on the shared monotonic clock, so starting it is not measured.
   const std::int64_t startNs = MonotonicNs() + 300'000'000LL;
   FILE* sender = ::popen(("ip netns exec " + spaces.nameB() + " " + self + " --flood " +
                           DottedAddress(NetNamespaces::AddressA(kSubnet)) + " " + std::to_string(rate) + " " +
-                          std::to_string(seconds) + " " + std::to_string(startNs))
+                          std::to_string(seconds) + " " + std::to_string(startNs) + " " + NameOf(protocol))
                              .c_str(),
                          "r");
   if (sender == nullptr) return {};
@@ -234,13 +257,14 @@ FloodResult Flood(const NetNamespaces& spaces, const std::string& self, const Re
   ::pclose(sender);
   output[length] = 0;
   const auto until = Clock::now() + kDrainAfterFlood;
-  while (ArtNetQueued(spaces.nameA()) > 0 && Clock::now() < until) {
+  while (Queued(spaces.nameA(), PortOf(protocol)) > 0 && Clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   FloodResult result;
   result.cpuSeconds = CpuSeconds(receiver) - cpuBefore;
   const UdpCounters after = ReadUdpCounters(spaces.nameA());
   result.sent = std::atoll(output.data());
+  result.expected = result.sent * universesTaken / kFloodUniverses;
   result.delivered = after.inDatagrams - before.inDatagrams;
   result.bufferDrops = after.receiveBufferErrors - before.receiveBufferErrors;
   return result;
@@ -248,34 +272,71 @@ FloodResult Flood(const NetNamespaces& spaces, const std::string& self, const Re
 
 void PrintFlood(const char* who, int rate, const FloodResult& r, const std::string& extra) {
   std::printf(
-      "%-8s %6d pkt/s  sent %8lld  received %8lld  lost %6lld (socket buffer %lld)  CPU %.3f s  "
+      "%-8s %6d pkt/s  sent %8lld  for it %8lld  received %8lld  lost %6lld (socket buffer %lld)  CPU %.3f s "
+      " "
       "%8.0f pkt per CPU-second%s\n",
-      who, rate, r.sent, r.received(), r.lost(), r.bufferDrops, r.cpuSeconds, r.perCpuSecond(),
+      who, rate, r.sent, r.expected, r.received(), r.lost(), r.bufferDrops, r.cpuSeconds, r.perCpuSecond(),
       extra.c_str());
 }
 
-// The sender: ArtDmx for universes 1..4 in turn at `rate` packets per second for `seconds`, paced on
-// absolute 1 ms deadlines from `startNs` on the monotonic clock; prints how many left.
-int RunFlood(const char* address, int rate, int seconds, std::int64_t startNs) {
+// The flood's packets, one template per universe; each sACN packet gets the next sequence number of
+// its universe, so receivers take it as new.
+class FloodPackets {
+ public:
+  // Each run is a source of its own (its CID from `run`), so a run's sequence numbers never look
+  // stale to a receiver that still remembers the run before.
+  FloodPackets(Protocol protocol, std::int64_t run) : protocol_(protocol) {
+    for (int u = 0; u < kFloodUniverses; ++u) {
+      const auto index = static_cast<std::size_t>(u);
+      UniverseBuffer levels;
+      for (std::size_t c = 0; c < levels.size(); ++c) levels[c] = static_cast<std::uint8_t>(c + index);
+      const auto universe = static_cast<std::uint8_t>(kFirstUniverse + u);
+      if (protocol == Protocol::kArtNet) {
+        const auto packet = artnet::BuildArtDmx({0, 0, universe}, levels);
+        templates_[index].assign(packet.begin(), packet.end());
+      } else {
+        sacn::Cid cid;
+        cid.bytes.fill(0xF1);
+        std::memcpy(cid.bytes.data(), &run, sizeof run);
+        const auto packet = sacn::BuildDataPacket({cid, "flood", sacn::kDefaultPriority, false},
+                                                  {universe, 0, 0, false, false}, levels);
+        templates_[index].assign(packet.begin(), packet.end());
+      }
+    }
+  }
+  // The n-th packet of the flood, written into `slot`.
+  std::span<std::uint8_t> Fill(long long n, std::vector<std::uint8_t>& slot) {
+    const auto index = static_cast<std::size_t>(n % kFloodUniverses);
+    slot = templates_[index];
+    if (protocol_ == Protocol::kSacn) slot[sacn::offset::kSequence] = sequences_[index]++;
+    return slot;
+  }
+  std::uint32_t Destination(long long n, std::uint32_t unicast) const {
+    if (protocol_ == Protocol::kArtNet) return unicast;
+    return sacn::MulticastAddress(static_cast<std::uint16_t>(kFirstUniverse + n % kFloodUniverses));
+  }
+
+ private:
+  Protocol protocol_;
+  std::array<std::vector<std::uint8_t>, kFloodUniverses> templates_;
+  std::array<std::uint8_t, kFloodUniverses> sequences_{};
+};
+
+// The sender: packets for universes 1..4 in turn at `rate` packets per second for `seconds`, paced
+// on absolute 1 ms deadlines from `startNs` on the monotonic clock; prints how many left. ArtDmx goes
+// to `address`, sACN to each universe's group out of this namespace's adapter.
+int RunFlood(const char* address, int rate, int seconds, std::int64_t startNs, Protocol protocol) {
   const auto destination = ParseDottedAddress(address);
-  auto opened = UdpSocket::Open({0, 0, false, false, 0});
+  const std::uint32_t local = protocol == Protocol::kSacn ? NetNamespaces::AddressB(kSubnet) : 0;
+  auto opened = UdpSocket::Open({local, 0, false, false, 0});
   if (!destination || !opened) return 1;
   const int fd = opened.value()->Descriptor();
-  std::array<artnet::DmxPacket, kFloodUniverses> packets;
-  for (int u = 0; u < kFloodUniverses; ++u) {
-    UniverseBuffer levels;
-    for (std::size_t c = 0; c < levels.size(); ++c)
-      levels[c] = static_cast<std::uint8_t>(c + static_cast<std::size_t>(u));
-    packets[static_cast<std::size_t>(u)] =
-        artnet::BuildArtDmx({0, 0, static_cast<std::uint8_t>(kFirstUniverse + u)}, levels);
-  }
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_addr.s_addr = htonl(*destination);
-  to.sin_port = htons(artnet::kPort);
+  FloodPackets packets(protocol, startNs);
   constexpr std::size_t kBatch = 64;
   std::array<mmsghdr, kBatch> messages{};
   std::array<iovec, kBatch> vectors{};
+  std::array<sockaddr_in, kBatch> targets{};
+  std::array<std::vector<std::uint8_t>, kBatch> slots;
   long long sent = 0;
   const long long total = static_cast<long long>(rate) * seconds;
   SleepUntil(startNs);
@@ -286,11 +347,16 @@ int RunFlood(const char* address, int rate, int seconds, std::int64_t startNs) {
     while (due > 0) {
       const auto count = static_cast<std::size_t>(std::min<long long>(due, kBatch));
       for (std::size_t i = 0; i < count; ++i) {
-        auto& packet = packets[static_cast<std::size_t>(sent + static_cast<long long>(i)) % kFloodUniverses];
-        vectors[i] = iovec{packet.data(), packet.size()};
+        const long long n = sent + static_cast<long long>(i);
+        const auto bytes = packets.Fill(n, slots[i]);
+        targets[i] = sockaddr_in{};
+        targets[i].sin_family = AF_INET;
+        targets[i].sin_addr.s_addr = htonl(packets.Destination(n, *destination));
+        targets[i].sin_port = htons(PortOf(protocol));
+        vectors[i] = iovec{bytes.data(), bytes.size()};
         messages[i].msg_hdr = msghdr{};
-        messages[i].msg_hdr.msg_name = &to;
-        messages[i].msg_hdr.msg_namelen = sizeof to;
+        messages[i].msg_hdr.msg_name = &targets[i];
+        messages[i].msg_hdr.msg_namelen = sizeof targets[i];
         messages[i].msg_hdr.msg_iov = &vectors[i];
         messages[i].msg_hdr.msg_iovlen = 1;
       }
@@ -311,12 +377,26 @@ double Percentile(std::vector<double> values, double p) {
   return values[std::min(index, values.size() - 1)];
 }
 
-// Kernel receive times (ns) in namespace B of the engine's ArtDmx frames of its first universe.
-std::vector<long long> CaptureFrames(const NetNamespaces& spaces, int seconds) {
+// Whether a datagram is the engine's frame of its first universe.
+bool IsFirstUniverseFrame(std::span<const std::uint8_t> bytes, Protocol protocol) {
+  if (protocol == Protocol::kArtNet) {
+    const auto dmx = artnet::ParseArtDmx(bytes);
+    return dmx && (dmx->subUni & 0x0F) == kFirstUniverse;
+  }
+  const auto parsed = sacn::ParsePacket(bytes);
+  const auto* data = std::get_if<sacn::DataView>(&parsed);
+  return data != nullptr && data->universe == kFirstUniverse;
+}
+
+// Kernel receive times (ns) in namespace B of the engine's frames of its first universe.
+std::vector<long long> CaptureFrames(const NetNamespaces& spaces, int seconds, Protocol protocol) {
   std::vector<long long> times;
   NetNamespaces::RunIn(spaces.nameB(), [&] {
-    auto opened = UdpSocket::Open({NetNamespaces::AddressB(kSubnet), artnet::kPort, true, false, 1 << 20});
+    const std::uint32_t local = protocol == Protocol::kArtNet ? NetNamespaces::AddressB(kSubnet) : 0;
+    auto opened = UdpSocket::Open({local, PortOf(protocol), true, false, 1 << 20});
     if (!opened) return;
+    if (protocol == Protocol::kSacn)
+      opened.value()->JoinGroup(sacn::MulticastAddress(kFirstUniverse), NetNamespaces::AddressB(kSubnet));
     const int fd = opened.value()->Descriptor();
     const int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
@@ -334,8 +414,7 @@ std::vector<long long> CaptureFrames(const NetNamespaces& spaces, int seconds) {
       message.msg_controllen = control.size();
       const ssize_t got = ::recvmsg(fd, &message, MSG_DONTWAIT);
       if (got <= 0) continue;
-      const auto dmx = artnet::ParseArtDmx({bytes.data(), static_cast<std::size_t>(got)});
-      if (!dmx || (dmx->subUni & 0x0F) != kFirstUniverse) continue;
+      if (!IsFirstUniverseFrame({bytes.data(), static_cast<std::size_t>(got)}, protocol)) continue;
       for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
         if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS) continue;
         timespec stamp{};
@@ -347,13 +426,17 @@ std::vector<long long> CaptureFrames(const NetNamespaces& spaces, int seconds) {
   return times;
 }
 
-// olad on namespace A's address with its four Art-Net input ports patched to the flooded
+// olad on namespace A's address with its four Art-Net (or E1.31) input ports patched to the flooded
 // universes; null (and said why) when it cannot run, so the engine's figures still stand.
-std::unique_ptr<testing::OlaDaemon> StartOla(const NetNamespaces& spaces) {
-  auto ola = std::make_unique<testing::OlaDaemon>(spaces.nameA(), NetNamespaces::AddressA(kSubnet));
+std::unique_ptr<testing::OlaDaemon> StartOla(const NetNamespaces& spaces, Protocol protocol) {
+  const bool artNet = protocol == Protocol::kArtNet;
+  auto ola =
+      std::make_unique<testing::OlaDaemon>(spaces.nameA(), NetNamespaces::AddressA(kSubnet),
+                                           artNet ? testing::OlaPlugin::kArtNet : testing::OlaPlugin::kE131);
+  const char* device = artNet ? "ArtNet" : "E1.31";
   std::string devices;
   const auto until = Clock::now() + std::chrono::seconds(20);
-  while (!(ola->Client("ola_dev_info", &devices) && devices.find("ArtNet") != std::string::npos)) {
+  while (!(ola->Client("ola_dev_info", &devices) && devices.find(device) != std::string::npos)) {
     if (!ola->started() || Clock::now() > until) {
       std::fprintf(stderr, "olad (Debian package ola) did not come up; not measured:\n%s\n",
                    ola->Log().c_str());
@@ -368,37 +451,61 @@ std::unique_ptr<testing::OlaDaemon> StartOla(const NetNamespaces& spaces) {
   return ola;
 }
 
-int Run(const std::string& self, int seconds) {
-  if (::geteuid() != 0) {
-    std::printf("net_receive_bench: needs root to make its network namespaces; nothing measured.\n");
-    return 0;
+// The engine's output universe 0 changes every millisecond, so sACN sends at the full pace instead of
+// keep-alives.
+class ChangingLevels {
+ public:
+  explicit ChangingLevels(ShowData& show)
+      : thread_([this, &show] {
+          for (std::uint8_t level = 0; running_.load(); ++level) {
+            {
+              std::lock_guard lock(show.outputMutex);
+              show.outputUniverses()[0].fill(level);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        }) {}
+  ~ChangingLevels() {
+    running_ = false;
+    thread_.join();
   }
-  NetNamespaces spaces(kSubnet);
-  if (!spaces.error().empty()) {
-    std::fprintf(stderr, "network namespaces could not be made: %s\n", spaces.error().c_str());
-    return 1;
-  }
+
+ private:
+  std::atomic<bool> running_{true};
+  std::thread thread_;
+};
+
+void RunProtocol(const NetNamespaces& spaces, const std::string& self, int seconds, Protocol protocol) {
+  const bool artNet = protocol == Protocol::kArtNet;
   std::printf(
-      "ArtDmx for %d universes from namespace B to A, %d s per run; CPU of the engine's thread and "
-      "of olad's process from /proc/PID/task/TID/schedstat\n",
-      kFloodUniverses, seconds);
+      "%s for %d universes from namespace B to A, %d s per run; CPU of the engine's thread and of "
+      "olad's process from /proc/PID/task/TID/schedstat\n",
+      artNet ? "ArtDmx" : "sACN (multicast)", kFloodUniverses, seconds);
   {
-    EngineInNamespace engine(spaces, false);
+    EngineInNamespace engine(spaces, false, protocol);
     for (const int rate : kRates) {
-      const auto acceptedBefore = engine.net.counters().receivedArtDmxCount.load();
-      const FloodResult r = Flood(spaces, self, engine.thread, rate, seconds);
-      const auto accepted = engine.net.counters().receivedArtDmxCount.load() - acceptedBefore;
+      const auto acceptedBefore =
+          artNet ? engine.net.counters().receivedArtDmxCount.load() : engine.net.SacnCounters().merged;
+      const FloodResult r =
+          Flood(spaces, self, engine.thread, rate, seconds, protocol, artNet ? kFloodUniverses : 2);
+      // The engine publishes its sACN counters four times a second.
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      const auto accepted =
+          (artNet ? engine.net.counters().receivedArtDmxCount.load() : engine.net.SacnCounters().merged) -
+          acceptedBefore;
       PrintFlood("engine", rate, r,
-                 "  (ArtDmx accepted for the console's 2 universes: " + std::to_string(accepted) + ")");
+                 std::string(artNet ? "  (ArtDmx" : "  (sACN packets merged") +
+                     " accepted for the console's 2 universes: " + std::to_string(accepted) + ")");
     }
   }
-  if (const auto ola = StartOla(spaces)) {
+  if (const auto ola = StartOla(spaces, protocol)) {
     for (const int rate : kRates)
-      PrintFlood("olad", rate, Flood(spaces, self, Receiver{ola->pid(), {}}, rate, seconds), "");
+      PrintFlood("olad", rate, Flood(spaces, self, Receiver{ola->pid(), {}}, rate, seconds, protocol), "");
   }
   {
-    EngineInNamespace engine(spaces, true);
-    const auto times = CaptureFrames(spaces, 2 * seconds);
+    EngineInNamespace engine(spaces, true, protocol);
+    const ChangingLevels changing(*engine.show);
+    const auto times = CaptureFrames(spaces, 2 * seconds, protocol);
     std::vector<double> intervals;
     for (std::size_t i = 1; i < times.size(); ++i)
       intervals.push_back(static_cast<double>(times[i] - times[i - 1]) / 1e6);
@@ -408,6 +515,24 @@ int Run(const std::string& self, int seconds) {
         intervals.empty() ? 0.0 : *std::min_element(intervals.begin(), intervals.end()),
         intervals.empty() ? 0.0 : *std::max_element(intervals.begin(), intervals.end()));
   }
+}
+
+int Run(const std::string& self, int seconds, const std::string& which) {
+  if (::geteuid() != 0) {
+    std::printf("net_receive_bench: needs root to make its network namespaces; nothing measured.\n");
+    return 0;
+  }
+  NetNamespaces spaces(kSubnet);
+  if (!spaces.error().empty()) {
+    std::fprintf(stderr, "network namespaces could not be made: %s\n", spaces.error().c_str());
+    return 1;
+  }
+  if (const std::string routes = spaces.RouteMulticast(kSubnet); !routes.empty()) {
+    std::fprintf(stderr, "multicast routes could not be made: %s\n", routes.c_str());
+    return 1;
+  }
+  if (which != "sacn") RunProtocol(spaces, self, seconds, Protocol::kArtNet);
+  if (which != "artnet") RunProtocol(spaces, self, seconds, Protocol::kSacn);
   return 0;
 }
 
@@ -415,11 +540,14 @@ int Run(const std::string& self, int seconds) {
 }  // namespace tavir::bench
 
 int main(int argc, char** argv) {
-  if (argc == 6 && std::strcmp(argv[1], "--flood") == 0) {
-    return tavir::bench::RunFlood(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoll(argv[5]));
+  if (argc == 7 && std::strcmp(argv[1], "--flood") == 0) {
+    const auto protocol =
+        std::strcmp(argv[6], "sacn") == 0 ? tavir::bench::Protocol::kSacn : tavir::bench::Protocol::kArtNet;
+    return tavir::bench::RunFlood(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoll(argv[5]),
+                                  protocol);
   }
   std::array<char, 4096> self{};
   if (::readlink("/proc/self/exe", self.data(), self.size() - 1) <= 0) return 1;
   const int seconds = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 4;
-  return tavir::bench::Run(self.data(), seconds);
+  return tavir::bench::Run(self.data(), seconds, argc >= 3 ? argv[2] : "both");
 }

@@ -1,6 +1,7 @@
 #include "console/core/network/net_engine.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "console/core/network/tavir_net_packets.h"
 
@@ -17,6 +18,12 @@ constexpr std::uint32_t kAfterPollMs = 100;
 constexpr std::uint32_t kPollEveryPasses = 3;
 constexpr int kBoxMinimumUniverses = 2;
 constexpr std::uint32_t kLimitedBroadcast = 0xFFFFFFFFu;
+// While sACN runs, the engine's longer waits are cut into steps, so its streams keep their own pace
+// and its socket is read often whatever the Art-Net side waits for: 1 ms while it sends (the pace's
+// resolution), 4 ms while it only receives (a fraction of a DMX frame late, and far fewer wake-ups
+// under a flood).
+constexpr std::uint32_t kSacnSendStepMs = 1;
+constexpr std::uint32_t kSacnReceiveStepMs = 4;
 
 // Sockets that failed to open are replaced by one that drops what it is given and reads nothing,
 // so every branch runs the same with or without them.
@@ -38,7 +45,13 @@ NetEngine::NetEngine(NetSettings& settings, NetEngineLinks links, NetTransport& 
       links_(links),
       transport_(transport),
       pacer_(pacer),
-      receiver_(settings, links, counters_) {}
+      nowMs_([] {
+        return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              std::chrono::steady_clock::now().time_since_epoch())
+                                              .count());
+      }),
+      receiver_(settings, links, counters_),
+      sacn_(links) {}
 
 NetEngine::~NetEngine() {
   Stop();
@@ -47,6 +60,7 @@ NetEngine::~NetEngine() {
 void NetEngine::SetEvents(ConsoleEvents* events) {
   events_ = events;
   receiver_.SetEvents(events);
+  sacn_.SetEvents(events);
 }
 
 void NetEngine::Start() {
@@ -70,6 +84,7 @@ void NetEngine::Run() {
   if (!WaitUntilEnabled()) return;
   OpenAndAnnounce();
   while (!Stopping()) Pass();
+  EndSacnStreams();
 }
 
 bool NetEngine::WaitUntilEnabled() {
@@ -87,17 +102,22 @@ void NetEngine::OpenAndAnnounce() {
   } else {
     sockets_.error = kNoAdapterText;
   }
-  for (auto* socket : {&sockets_.sender, &sockets_.artNet, &sockets_.tavirNet}) {
+  for (auto* socket : {&sockets_.sender, &sockets_.artNet, &sockets_.tavirNet, &sockets_.sacn}) {
     if (!*socket) *socket = std::make_unique<ClosedSocket>();
   }
-  for (auto* socket : {&sockets_.artNet, &sockets_.tavirNet}) {
+  for (auto* socket : {&sockets_.artNet, &sockets_.tavirNet, &sockets_.sacn}) {
     *socket = std::make_unique<FilteredSocket>(std::move(*socket), sockets_.filter);
   }
+  sacn_.Attach(*sockets_.sender, *sockets_.sacn, adapter.address);
   const std::uint32_t destination = OnAdapter(settings_.destination.load(), adapter);
   to_ = Destinations{{destination, artnet::kPort},
                      {destination, tavirnet::kPort},
                      {adapter.broadcast, artnet::kPort},
                      {adapter.broadcast, tavirnet::kPort}};
+  {
+    std::lock_guard lock(errorMutex_);
+    sacnOpenError_ = sockets_.sacnError;
+  }
   if (!sockets_.error.empty()) {
     {
       std::lock_guard lock(errorMutex_);
@@ -114,8 +134,10 @@ void NetEngine::OpenAndAnnounce() {
 void NetEngine::Pass() {
   readArtNet_ = false;
   readTavirNet_ = false;
+  // First, so new settings are taken before the branch's waits.
+  SacnStep(settings_.enabled.load());
   if (!settings_.enabled.load()) {
-    pacer_.Wait(kIdleMs);
+    Wait(kIdleMs);
   } else if (links_.status.usbConnected.load()) {
     UsbPass();
   } else if (!links_.status.artNetConnected.load()) {
@@ -124,6 +146,37 @@ void NetEngine::Pass() {
     BoxPass();
   }
   DiscardUnread();
+}
+
+void NetEngine::SacnStep(bool active) {
+  const std::uint64_t generation = sacnGeneration_.load();
+  if (generation != sacnTaken_) {
+    sacnTaken_ = generation;
+    sacn_.Configure(sacnSettings());
+  }
+  sacn_.Step(nowMs_(), active, static_cast<std::uint32_t>(settings_.sendInterval.load()));
+}
+
+void NetEngine::Wait(std::uint32_t ms) {
+  if (!sacn_.Active()) return pacer_.Wait(ms);
+  const std::uint64_t end = nowMs_() + ms;
+  for (std::uint64_t now = nowMs_(); now < end && !Stopping(); now = nowMs_()) {
+    const std::uint32_t most = sacn_.Sending() ? kSacnSendStepMs : kSacnReceiveStepMs;
+    const auto step = static_cast<std::uint32_t>(std::min<std::uint64_t>(end - now, most));
+    pacer_.Wait(step);
+    const bool woken = nowMs_() < now + step;
+    SacnStep(settings_.enabled.load());
+    // A wake-up ends the wait early, as it would without sACN.
+    if (woken) return;
+  }
+}
+
+void NetEngine::EndSacnStreams() {
+  // One termination packet per send interval; the bound only guards against a clock that stands.
+  for (int round = 0; round <= kSacnTerminationPackets && sacn_.Sending(); ++round) {
+    SacnStep(false);
+    if (sacn_.Sending()) pacer_.Wait(static_cast<std::uint32_t>(settings_.sendInterval.load()));
+  }
 }
 
 void NetEngine::DiscardUnread() {
@@ -138,32 +191,32 @@ void NetEngine::UsbPass() {
   const int universes = links_.show.universeCount.load();
   const bool send = settings_.sendArtNet.load();
   if (links_.modes.inputMode.load()) {
-    if (!send) return pacer_.Wait(kNothingToDoMs);
+    if (!send) return Wait(kNothingToDoMs);
     SendArtDmx(true, universes == 2 ? 2 : 1);
-    return pacer_.Wait(static_cast<std::uint32_t>(settings_.sendInterval.load()));
+    return Wait(static_cast<std::uint32_t>(settings_.sendInterval.load()));
   }
   if (send) {
     SendArtDmx(false, std::clamp(universes, 0, static_cast<int>(kConsoleUniverses)));
-    pacer_.Wait(static_cast<std::uint32_t>(settings_.sendInterval.load()));
+    Wait(static_cast<std::uint32_t>(settings_.sendInterval.load()));
   } else if (settings_.receiveArtNet.load() && !links_.modes.IsPlaying()) {
     ReceiveStep();
   } else {
-    pacer_.Wait(kNothingToDoMs);
+    Wait(kNothingToDoMs);
   }
 }
 
 void NetEngine::DiscoveryPass() {
   if (discoveryPasses_++ % kPollEveryPasses == 0) {
     SendPoll();
-    pacer_.Wait(kAfterPollMs);
+    Wait(kAfterPollMs);
   }
   bool found = false;
   readTavirNet_ = true;
   const std::size_t read = sockets_.tavirNet->Drain(
       [&](const Datagram& d) { found = found || tavirnet::IsIdentityReply(d.bytes); });
   if (found) MarkBoxFound();
-  if (read == 0) pacer_.Wait(kNothingReadMs);
-  pacer_.Wait(kAfterReadMs);
+  if (read == 0) Wait(kNothingReadMs);
+  Wait(kAfterReadMs);
 }
 
 void NetEngine::BoxPass() {
@@ -171,13 +224,13 @@ void NetEngine::BoxPass() {
   const int player = playerUniverses_.load();
   SendTavirNetDmx(player > kBoxMinimumUniverses ? std::min(player, static_cast<int>(kConsoleUniverses))
                                                 : kBoxMinimumUniverses);
-  pacer_.Wait(static_cast<std::uint32_t>(settings_.sendInterval.load()));
+  Wait(static_cast<std::uint32_t>(settings_.sendInterval.load()));
 }
 
 void NetEngine::ReceiveStep() {
   readArtNet_ = true;
-  if (!receiver_.Step(*sockets_.artNet, *sockets_.sender, to_.artNetBroadcast)) pacer_.Wait(kNothingReadMs);
-  pacer_.Wait(kAfterReadMs);
+  if (!receiver_.Step(*sockets_.artNet, *sockets_.sender, to_.artNetBroadcast)) Wait(kNothingReadMs);
+  Wait(kAfterReadMs);
 }
 
 void NetEngine::SendPoll() {
@@ -220,8 +273,11 @@ void NetEngine::MarkBoxFound() {
 }
 
 void NetEngine::SetSacnSettings(const SacnSettings& settings) {
-  std::lock_guard lock(sacnMutex_);
-  sacnSettings_ = settings;
+  {
+    std::lock_guard lock(sacnMutex_);
+    sacnSettings_ = settings;
+  }
+  sacnGeneration_.fetch_add(1);
 }
 
 SacnSettings NetEngine::sacnSettings() const {
@@ -229,6 +285,17 @@ SacnSettings NetEngine::sacnSettings() const {
   return sacnSettings_;
 }
 
-std::vector<SacnSourceInfo> NetEngine::SacnSources() const { return {}; }
+std::vector<SacnSourceInfo> NetEngine::SacnSources() const {
+  return sacn_.Sources();
+}
+
+SacnReceiveCounters NetEngine::SacnCounters() const {
+  return sacn_.Counters();
+}
+
+std::string NetEngine::SacnOpenError() const {
+  std::lock_guard lock(errorMutex_);
+  return sacnOpenError_;
+}
 
 }  // namespace tavir

@@ -13,6 +13,7 @@
 #include "console/core/network/net_engine_links.h"
 #include "console/core/network/net_settings.h"
 #include "console/core/network/net_transport.h"
+#include "console/core/network/sacn_link.h"
 #include "console/core/network/sacn_receiver.h"
 #include "console/core/network/sacn_settings.h"
 #include "console/core/playback/timer_service.h"
@@ -45,8 +46,12 @@ class NetEngine {
   // The universe count of the recorded program last opened in the player (0 before any).
   void SetPlayerUniverses(int universes) { playerUniverses_.store(universes); }
 
+  // The engine's millisecond clock (sACN's pace and timeouts); the monotonic clock unless a test
+  // drives one by hand. Set it before Start.
+  void SetClock(std::function<std::uint64_t()> nowMs) { nowMs_ = std::move(nowMs); }
+
   void Start();
-  // Ends the thread; safe to call twice.
+  // Ends the thread (after the sACN streams' termination packets); safe to call twice.
   void Stop();
 
   // The thread's steps, one by one: wait for the switch (false when stopping), open the sockets
@@ -54,12 +59,20 @@ class NetEngine {
   bool WaitUntilEnabled();
   void OpenAndAnnounce();
   void Pass();
+  // Ends the sACN streams with their termination packets, one send interval apart; the thread's
+  // last step.
+  void EndSacnStreams();
 
   // The sACN settings the engine works with from its next pass; callable from any thread.
   void SetSacnSettings(const SacnSettings& settings);
   SacnSettings sacnSettings() const;
   // The sources now sending the console's sACN universes, for the live list; any thread.
   std::vector<SacnSourceInfo> SacnSources() const;
+  // What the sACN receiver took and dropped since the receive settings last changed; any thread.
+  SacnReceiveCounters SacnCounters() const;
+  // Why the sACN port could not be opened (empty when it was, or before the sockets were opened);
+  // sACN sending works without it. Any thread.
+  std::string SacnOpenError() const;
 
   NetCounters& counters() { return counters_; }
   bool opened() const { return opened_.load(); }
@@ -88,6 +101,9 @@ class NetEngine {
   // Copies the first `count` output or input universes under the show's lock.
   void Snapshot(bool fromInput, int count);
   void MarkBoxFound();
+  void SacnStep(bool active);
+  // The waits of the passes: the pacer's, with sACN steps inside while sACN runs.
+  void Wait(std::uint32_t ms);
   bool Stopping() const { return stopping_.load(); }
 
   NetSettings& settings_;
@@ -96,8 +112,10 @@ class NetEngine {
   Pacer& pacer_;
   ConsoleEvents* events_ = nullptr;
   std::function<void(const std::string&)> openFailedHook_;
+  std::function<std::uint64_t()> nowMs_;
   NetCounters counters_;
   ArtNetReceiver receiver_;
+  SacnLink sacn_;
   NetSockets sockets_;
   Destinations to_{};
   std::atomic<int> playerUniverses_{0};
@@ -106,8 +124,12 @@ class NetEngine {
   std::atomic<bool> stopping_{false};
   mutable std::mutex sacnMutex_;
   SacnSettings sacnSettings_;
+  // Bumped by every SetSacnSettings, so a pass copies the settings only when they changed.
+  std::atomic<std::uint64_t> sacnGeneration_{0};
+  std::uint64_t sacnTaken_ = 0;
   mutable std::mutex errorMutex_;
   std::string openError_;
+  std::string sacnOpenError_;
   std::uint16_t pollCounter_ = 0;
   std::uint32_t discoveryPasses_ = 0;
   bool readArtNet_ = false;

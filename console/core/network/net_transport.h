@@ -34,6 +34,12 @@ class NetSocket {
   virtual void SendTo(NetEndpoint to, std::span<const std::uint8_t> bytes) = 0;
   // Hands every datagram waiting now to `handle`, without blocking; returns how many there were.
   virtual std::size_t Drain(const Handler& handle) = 0;
+  // Multicast, for the sockets that take part in it (sACN); the others refuse or ignore it.
+  // Joins `group` on the adapter with address `adapterAddress`; false when the system refused.
+  virtual bool JoinGroup(std::uint32_t /*group*/, std::uint32_t /*adapterAddress*/) { return false; }
+  virtual void LeaveGroup(std::uint32_t /*group*/, std::uint32_t /*adapterAddress*/) {}
+  // Hops a multicast datagram sent from this socket may take.
+  virtual void SetMulticastTtl(int /*ttl*/) {}
 };
 
 inline constexpr std::uint16_t kNetSourcePort = 5464;
@@ -56,6 +62,12 @@ class FilteredSocket final : public NetSocket {
   void SendTo(NetEndpoint to, std::span<const std::uint8_t> bytes) override { socket_->SendTo(to, bytes); }
   // Counts what was read, taken or not.
   std::size_t Drain(const Handler& handle) override;
+  bool JoinGroup(std::uint32_t group, std::uint32_t adapterAddress) override {
+    return socket_->JoinGroup(group, adapterAddress);
+  }
+  void LeaveGroup(std::uint32_t group, std::uint32_t adapterAddress) override {
+    socket_->LeaveGroup(group, adapterAddress);
+  }
 
  private:
   std::unique_ptr<NetSocket> socket_;
@@ -65,11 +77,15 @@ class FilteredSocket final : public NetSocket {
 // The engine's sockets, opened once on the chosen adapter. A socket that could not be opened is
 // null and `error` says which port failed and why.
 struct NetSockets {
-  std::unique_ptr<NetSocket> sender;    // bound to the adapter, source port 5464, may broadcast
+  std::unique_ptr<NetSocket> sender;    // bound to the adapter, source port 5464, may broadcast and
+                                        // sends multicast out of the adapter
   std::unique_ptr<NetSocket> artNet;    // Art-Net's port 6454
   std::unique_ptr<NetSocket> tavirNet;  // TAVIR-Net's port 6858, where the boxes answer the poll
-  ReceiveFilter filter;                 // for artNet and tavirNet
+  std::unique_ptr<NetSocket> sacn;      // sACN's port 5568, unicast and the groups it joins
+  ReceiveFilter filter;                 // for artNet, tavirNet and sacn
   std::string error;
+  // sACN is an addition beside Art-Net: its socket failing does not make the Art-Net failure message.
+  std::string sacnError;
 };
 
 // The adapters to choose from and the engine's sockets on one of them; the production one lists

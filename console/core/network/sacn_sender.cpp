@@ -30,6 +30,12 @@ void SacnSender::Pass(std::uint64_t nowMs, std::span<const Levels> levels, const
     emit(sacn::kDiscoveryUniverse, page);
 }
 
+void SacnSender::Rename(const Source& source) {
+  source_.name = source.name;
+  source_.priority = source.priority;
+  source_.preview = source.preview;
+}
+
 void SacnSender::Stop() {
   stopping_ = true;
   for (SacnStreamSender& stream : streams_) stream.Terminate();

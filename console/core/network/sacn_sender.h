@@ -34,6 +34,9 @@ class SacnSender {
   // `levels[i]` are the levels of the i-th universe given at construction; universes without
   // levels are not sent.
   void Pass(std::uint64_t nowMs, std::span<const Levels> levels, const Emit& emit);
+  // A new name, priority or preview flag for the packets from now on; the streams go on (the CID
+  // stays: another CID is another source).
+  void Rename(const Source& source);
   // Ends every stream with its termination packets over the next passes; no more discovery.
   void Stop();
   // Stopped and every termination packet sent.

@@ -63,6 +63,11 @@ Result<std::unique_ptr<UdpSocket>> UdpSocket::Open(const UdpBinding& binding) {
       (void)::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &binding.receiveBuffer, sizeof binding.receiveBuffer);
     }
   }
+  if (binding.address != 0) {
+    // Multicast would otherwise leave by the default route, whatever adapter the socket is bound to.
+    in_addr out{htonl(binding.address)};
+    (void)::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &out, sizeof out);
+  }
   const sockaddr_in local = ToSockaddr({binding.address, binding.port});
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
     return PortError(binding.port, "bind", errno);
@@ -112,6 +117,31 @@ std::size_t UdpSocket::Drain(const Handler& handle) {
     total += static_cast<std::size_t>(got);
     if (static_cast<std::size_t>(got) < kBatch) return total;
   }
+}
+
+namespace {
+
+ip_mreqn Membership(std::uint32_t group, std::uint32_t adapterAddress) {
+  ip_mreqn request{};
+  request.imr_multiaddr.s_addr = htonl(group);
+  request.imr_address.s_addr = htonl(adapterAddress);
+  return request;
+}
+
+}  // namespace
+
+bool UdpSocket::JoinGroup(std::uint32_t group, std::uint32_t adapterAddress) {
+  const ip_mreqn request = Membership(group, adapterAddress);
+  return ::setsockopt(fd_, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) == 0;
+}
+
+void UdpSocket::LeaveGroup(std::uint32_t group, std::uint32_t adapterAddress) {
+  const ip_mreqn request = Membership(group, adapterAddress);
+  (void)::setsockopt(fd_, IPPROTO_IP, IP_DROP_MEMBERSHIP, &request, sizeof request);
+}
+
+void UdpSocket::SetMulticastTtl(int ttl) {
+  (void)::setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl);
 }
 
 bool UdpSocket::WaitReadable(int ms) const {

@@ -33,6 +33,9 @@ class UdpSocket final : public NetSocket {
 
   void SendTo(NetEndpoint to, std::span<const std::uint8_t> bytes) override;
   std::size_t Drain(const Handler& handle) override;
+  bool JoinGroup(std::uint32_t group, std::uint32_t adapterAddress) override;
+  void LeaveGroup(std::uint32_t group, std::uint32_t adapterAddress) override;
+  void SetMulticastTtl(int ttl) override;
   // Waits up to `ms` for a datagram; true when one is waiting.
   bool WaitReadable(int ms) const;
   // The port the socket is bound to (useful when bound to port 0).

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "console/core/network/net_transport.h"
@@ -41,6 +42,15 @@ class FakeNetSocket : public NetSocket {
     std::lock_guard lock(mutex_);
     return incoming_.size();
   }
+  // The multicast groups joined now, each with the adapter address it was joined on.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> groups() const {
+    std::lock_guard lock(mutex_);
+    return groups_;
+  }
+  int ttl() const {
+    std::lock_guard lock(mutex_);
+    return ttl_;
+  }
 
   void SendTo(NetEndpoint to, std::span<const std::uint8_t> bytes) override {
     std::lock_guard lock(mutex_);
@@ -56,6 +66,19 @@ class FakeNetSocket : public NetSocket {
     for (const Incoming& in : taken) handle(Datagram{in.from, in.bytes, in.arrivedOn});
     return taken.size();
   }
+  bool JoinGroup(std::uint32_t group, std::uint32_t adapterAddress) override {
+    std::lock_guard lock(mutex_);
+    groups_.emplace_back(group, adapterAddress);
+    return true;
+  }
+  void LeaveGroup(std::uint32_t group, std::uint32_t adapterAddress) override {
+    std::lock_guard lock(mutex_);
+    std::erase(groups_, std::pair{group, adapterAddress});
+  }
+  void SetMulticastTtl(int ttl) override {
+    std::lock_guard lock(mutex_);
+    ttl_ = ttl;
+  }
 
  private:
   struct Incoming {
@@ -66,19 +89,24 @@ class FakeNetSocket : public NetSocket {
   mutable std::mutex mutex_;
   std::deque<Incoming> incoming_;
   std::vector<Sent> sent_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> groups_;
+  int ttl_ = 0;
   int drains_ = 0;
 };
 
-// A transport that hands the engine three fake sockets (or fewer, with an error) and keeps them
+// A transport that hands the engine four fake sockets (or fewer, with an error) and keeps them
 // reachable for the test after the engine took ownership.
 class FakeNetTransport : public NetTransport {
  public:
   FakeNetSocket* sender = nullptr;
   FakeNetSocket* artNet = nullptr;
   FakeNetSocket* tavirNet = nullptr;
+  FakeNetSocket* sacn = nullptr;
   std::function<std::uint64_t()> timeSource;
   // When set, the Art-Net socket "fails" with this error.
   std::optional<std::string> artNetError;
+  // When set, the sACN socket "fails" with this error.
+  std::optional<std::string> sacnError;
   // This machine's addresses besides the adapter's own.
   std::vector<std::uint32_t> otherOwnAddresses;
   // What the console chooses from: the loopback, whatever adapters the machine has.
@@ -100,6 +128,11 @@ class FakeNetTransport : public NetTransport {
       sockets.artNet = Make(artNet);
     }
     sockets.tavirNet = Make(tavirNet);
+    if (sacnError) {
+      sockets.sacnError = *sacnError;
+    } else {
+      sockets.sacn = Make(sacn);
+    }
     sockets.filter.adapterInterface = kFakeAdapterInterface;
     sockets.filter.ownAddresses = otherOwnAddresses;
     sockets.filter.ownAddresses.push_back(adapter.address);

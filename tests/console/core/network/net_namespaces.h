@@ -48,6 +48,11 @@ class NetNamespaces {
                    "ip -n " + a_ + " link set " + vethA + " up",
                    "ip -n " + b_ + " link set " + vethB + " up"});
   }
+  // Multicast (sACN) leaves by the veth of `subnet` in both namespaces; empty when the routes are up.
+  std::string RouteMulticast(int subnet) const {
+    return RunAll({"ip -n " + a_ + " route add 224.0.0.0/4 dev " + Veth("tva", subnet),
+                   "ip -n " + b_ + " route add 224.0.0.0/4 dev " + Veth("tvb", subnet)});
+  }
   // Runs the commands in order up to the first that fails; empty when all succeeded.
   static std::string RunAll(const std::vector<std::string>& commands) {
     for (const std::string& command : commands) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// olad (OLA's daemon, an independent Art-Net implementation) in a network namespace, as an
-// unprivileged user (olad refuses root) with a config folder of its own: only its Art-Net plugin
+// olad (OLA's daemon, an independent Art-Net and E1.31 implementation) in a network namespace, as
+// an unprivileged user (olad refuses root) with a config folder of its own: only the chosen plugin
 // runs, on the namespace's address.
 
 #include <signal.h>
@@ -24,17 +24,28 @@ extern char** environ;
 
 namespace tavir::testing {
 
+enum class OlaPlugin { kArtNet, kE131 };
+
 class OlaDaemon {
  public:
-  OlaDaemon(std::string netns, std::uint32_t address) : netns_(std::move(netns)) {
+  // The E1.31 device has this many input and this many output ports.
+  static constexpr int kE131Ports = 4;
+
+  OlaDaemon(std::string netns, std::uint32_t address, OlaPlugin running = OlaPlugin::kArtNet)
+      : netns_(std::move(netns)) {
     const auto dir = config_.path();
-    std::ofstream(dir / "ola-artnet.conf") << "enabled = true\nip = " << DottedAddress(address)
-                                           << "\nnet = 0\nsubnet = 0\nuse_limited_broadcast = false\n"
-                                              "always_broadcast = false\n";
+    const bool artNet = running == OlaPlugin::kArtNet;
+    std::ofstream(dir / "ola-artnet.conf")
+        << "enabled = " << (artNet ? "true" : "false") << "\nip = " << DottedAddress(address)
+        << "\nnet = 0\nsubnet = 0\nuse_limited_broadcast = false\nalways_broadcast = false\n";
+    std::ofstream(dir / "ola-e131.conf")
+        << "enabled = " << (artNet ? "false" : "true") << "\nip = " << DottedAddress(address)
+        << "\ninput_ports = " << kE131Ports << "\noutput_ports = " << kE131Ports
+        << "\nignore_preview = true\nprepend_hostname = false\n";
     for (const char* plugin :
-         {"e131",   "espnet",  "kinet",  "osc",        "pathport",         "sandnet",   "shownet",  "usbpro",
-          "usbdmx", "opendmx", "dummy",  "stageprofi", "ftdidmx",          "gpio",      "spi",      "uartdmx",
-          "renard", "milinst", "karate", "nanoleaf",   "openpixelcontrol", "dmx4linux", "usbserial"}) {
+         {"espnet",  "kinet",  "osc",        "pathport",         "sandnet",   "shownet",  "usbpro",  "usbdmx",
+          "opendmx", "dummy",  "stageprofi", "ftdidmx",          "gpio",      "spi",      "uartdmx", "renard",
+          "milinst", "karate", "nanoleaf",   "openpixelcontrol", "dmx4linux", "usbserial"}) {
       std::ofstream(dir / ("ola-" + std::string(plugin) + ".conf")) << "enabled = false\n";
     }
     for (const auto& entry : std::filesystem::directory_iterator(dir)) ::chmod(entry.path().c_str(), 0666);
