@@ -189,7 +189,12 @@ std::vector<std::string> ConsoleRemote::ShowListRows() const {
 }
 
 void ConsoleRemote::Drain() {
-  mailbox_.Drain([this](const RemoteAction& action) { return RunRemoteAction(console_, router_, action); });
+  // Published before the reply goes out, so a client that reads after its action sees it done.
+  mailbox_.Drain([this](const RemoteAction& action) {
+    RemoteReply reply = RunRemoteAction(console_, router_, action);
+    Publish();
+    return reply;
+  });
   Publish();
 }
 

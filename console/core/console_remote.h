@@ -33,7 +33,7 @@ class ConsoleRemote : public RemoteConsole {
   std::vector<std::string> ShowListRows() const override;
 
   // --- the owner's thread
-  // Runs what the servers posted, then publishes the new state.
+  // Runs what the servers posted, publishing the state after each action.
   void Drain();
   // Takes a new snapshot of the state and the show list for the servers.
   void Publish();

@@ -77,7 +77,10 @@ class WebSocketClient {
                                     &WebSocketClient::OnData, &WebSocketClient::OnClose, this);
   }
   ~WebSocketClient() {
-    if (connection_ != nullptr) mg_close_connection(connection_);
+    if (connection_ == nullptr) return;
+    // A close frame ends the session at once on both sides.
+    mg_websocket_client_write(connection_, MG_WEBSOCKET_OPCODE_CONNECTION_CLOSE, "", 0);
+    mg_close_connection(connection_);
   }
   WebSocketClient(const WebSocketClient&) = delete;
   WebSocketClient& operator=(const WebSocketClient&) = delete;

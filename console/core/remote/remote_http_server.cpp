@@ -22,6 +22,7 @@ constexpr auto kPushPeriod = 100ms;  // at most 10 pushes a second
 // Threads for HTTP requests beside the WebSocket clients', each of which holds one.
 constexpr int kRequestThreads = 16;
 constexpr char kRequestTimeoutMs[] = "5000";
+constexpr auto kStopNudgePeriod = 20ms;
 
 const char* StatusText(int status) {
   switch (status) {
@@ -91,6 +92,24 @@ std::string ReadBody(mg_connection* connection) {
   return body;
 }
 
+// CivetWeb's listening thread looks at its stop flag only between waits of two seconds; a
+// connection ends the wait, so the window does not freeze while the server stops.
+void StopCivetWeb(mg_context* context, std::uint16_t port) {
+  std::atomic<bool> stopped{false};
+  std::thread nudge([&] {
+    while (!stopped.load()) {
+      std::array<char, 64> error{};
+      if (mg_connection* poke = mg_connect_client("127.0.0.1", port, 0, error.data(), error.size())) {
+        mg_close_connection(poke);
+      }
+      std::this_thread::sleep_for(kStopNudgePeriod);
+    }
+  });
+  mg_stop(context);
+  stopped.store(true);
+  nudge.join();
+}
+
 }  // namespace
 
 RemoteHttpServer::RemoteHttpServer(RemoteConsole& console) : console_(console) {}
@@ -146,7 +165,7 @@ void RemoteHttpServer::Stop() {
     pusher_.join();
   }
   if (context_ != nullptr) {
-    mg_stop(context_);
+    StopCivetWeb(context_, port_);
     context_ = nullptr;
   }
   std::lock_guard lock(clientsMutex_);
