@@ -43,7 +43,7 @@ std::uint8_t OutputLevel(Console& console, int universe, int channel) {
 }
 
 // Runs the command; false when the console did not get where the action asked.
-bool RunCommand(Console& console, const RemoteAction& action) {
+bool RunCommand(Console& console, const RemoteAction& action, const RemoteActionPort& port) {
   PlaybackEngine& engine = console.engine();
   switch (action.verb) {
     case RemoteVerb::kPlay:
@@ -64,7 +64,8 @@ bool RunCommand(Console& console, const RemoteAction& action) {
     case RemoteVerb::kOpenProgram: {
       const auto path = console.files().ChasesFolder() / action.program;
       console.files().OpenProgramCommand();
-      return console.files().programPath() == path;
+      // Reopening the open program leaves the path as it was: the dialog shows it got past the refusals.
+      return port.openFileAsked() && console.files().programPath() == path;
     }
     case RemoteVerb::kSetMaster:
       console.pump().SetMasterFromFader(255 - action.level);
@@ -110,7 +111,7 @@ RemoteReply RunRemoteAction(Console& console, OperatorRouter& router, const Remo
   bool reached = false;
   {
     OperatorRouter::Diversion diversion(router, port);
-    reached = RunCommand(console, action);
+    reached = RunCommand(console, action, port);
   }
   RemoteReply reply;
   reply.messages = port.messages();

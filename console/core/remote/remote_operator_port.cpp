@@ -19,6 +19,8 @@ bool RemoteActionPort::Ask(const std::string& text, const std::string& /*caption
 }
 
 std::optional<std::filesystem::path> RemoteActionPort::ChooseOpenFile(const FileDialogRequest& /*request*/) {
+  std::lock_guard lock(mutex_);
+  openFileAsked_ = true;
   return openFile_;
 }
 
@@ -28,6 +30,11 @@ std::optional<std::filesystem::path> RemoteActionPort::ChooseSaveFile(const File
 
 int RemoteActionPort::ChooseSaveUniverses(int initial) {
   return initial;
+}
+
+bool RemoteActionPort::openFileAsked() const {
+  std::lock_guard lock(mutex_);
+  return openFileAsked_;
 }
 
 std::vector<std::string> RemoteActionPort::messages() const {

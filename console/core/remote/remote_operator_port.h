@@ -28,6 +28,8 @@ class RemoteActionPort : public OperatorPort {
   std::vector<std::string> messages() const;
   // A question came without an answer in the action.
   bool unanswered() const;
+  // The command got as far as its open-file dialog (past its refusals).
+  bool openFileAsked() const;
 
  private:
   const std::optional<bool> answer_;
@@ -35,6 +37,7 @@ class RemoteActionPort : public OperatorPort {
   mutable std::mutex mutex_;
   std::vector<std::string> messages_;
   bool unanswered_ = false;
+  bool openFileAsked_ = false;
 };
 
 // The port the console is built with when remote actions may run: it passes everything to the

@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "console/core/console.h"
+#include "console/core/console_remote.h"
 #include "console/core/playback/deadline_pacer.h"
+#include "console/core/remote/remote_service.h"
 #include "console/ui/main/skin.h"
 
 class QAction;
@@ -62,6 +64,11 @@ class CVxUSBDMXDlg : public QMainWindow, private ConsoleEvents, private ProgramF
   void ExitWithoutQuestion();
   // Runs an external "play", "pause" or "stop"; false for any other word.
   bool ExternalCommand(const std::string& word);
+  // Stores the remote settings in "Setting.ini" and starts, restarts or stops the remote servers
+  // for them (the remote dialog's OK); fails, with the reason, when a server cannot start.
+  Status ApplyRemoteSettings(const RemoteSettings& settings);
+  RemoteService& remoteService() const { return *remoteService_; }
+  ConsoleRemote& consoleRemote() const { return *remote_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -111,6 +118,11 @@ class CVxUSBDMXDlg : public QMainWindow, private ConsoleEvents, private ProgramF
   void ShowSkin(Skin skin);
   void ApplyCursors();
   void CloseAnimated();
+  // Remote control (main_window_remote.cpp): the servers per the stored settings, and the actions
+  // they post, run on this thread.
+  void StartRemote();
+  void StopRemote();
+  void DrainRemote();
   bool HandleKey(int key);
   void ShowAbout();
 
@@ -120,7 +132,13 @@ class CVxUSBDMXDlg : public QMainWindow, private ConsoleEvents, private ProgramF
   OperatorPort* port_ = nullptr;
   // Times the engine's fades and holds on the worker's own thread: one wake-up per tick.
   DeadlinePacer engineClock_;
+  // The console's port: the operator's, or a remote action's while one runs.
+  std::unique_ptr<OperatorRouter> router_;
   std::unique_ptr<Console> console_;
+  std::unique_ptr<ConsoleRemote> remote_;
+  std::unique_ptr<RemoteService> remoteService_;
+  QTimer* remoteStateTimer_ = nullptr;
+  bool drainingRemote_ = false;
   Skin skin_ = Skin::Black;
   bool closeConfirmed_ = false;
   bool closing_ = false;

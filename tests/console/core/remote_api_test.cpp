@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
-#include <fstream>
 #include <future>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -14,9 +13,9 @@
 
 #include "console/core/console_remote.h"
 #include "console/core/remote/remote_http_server.h"
-#include "console/core/show/program_codec.h"
 #include "tests/console/core/network/net_namespaces.h"
 #include "tests/console/core/support/console_host_fixture.h"
+#include "tests/console/core/support/program_bytes.h"
 #include "tests/support/http_client.h"
 
 namespace tavir {
@@ -31,18 +30,8 @@ using testing::WebSocketClient;
 using Json = nlohmann::json;
 
 constexpr char kStopPlaybackFirst[] = "请先停止播放！";
-
-// Three scenes: channel 1 at 10, 20, 30, each held a second.
-void WriteProgram(const std::filesystem::path& path) {
-  std::vector<SceneStep> steps(3);
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    steps[i] = SceneStep{};
-    steps[i].holdTime = 100;
-    steps[i].levels[0][0] = static_cast<std::uint8_t>(10 * (i + 1));
-  }
-  const auto bytes = EncodeProgram(steps, 1);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
+// A second a scene: long enough for the checks between two actions.
+constexpr std::uint16_t kHold = 100;
 
 Json Body(const HttpResponse& response) {
   return Json::parse(response.body, nullptr, false);
@@ -61,8 +50,8 @@ class RemoteApiTest : public testing::ConsoleHostFixture {
     console = std::make_unique<Console>(ConsoleHost{folder.path(), device, router, timer, pacer, 1});
     console->Start();
     console->statusPoll().Tick(false);  // finds the box, which then takes output
-    WriteProgram(folder / "TR-Chases" / "show.shw");
-    WriteProgram(folder / "TR-Chases" / "other.shw");
+    testing::WriteSteppedProgram(folder / "TR-Chases" / "show.shw", 3, kHold);
+    testing::WriteSteppedProgram(folder / "TR-Chases" / "other.shw", 3, kHold);
     // Row 1 of the show list holds a program, row 2 none.
     port.QueueOpenFile(folder / "TR-Chases" / "other.shw");
     console->showList().SelectRow(1);
@@ -210,10 +199,13 @@ TEST_F(RemoteApiTest, TheConsolesRefusalsComeBackInTheReply) {
   ASSERT_EQ(Post(portNumber, "/api/v1/open-program", R"({"name":"show.shw"})").status, 200);
   ASSERT_EQ(Post(portNumber, "/api/v1/play").status, 200);
 
-  HttpResponse response = Post(portNumber, "/api/v1/open-program", R"({"name":"other.shw"})");
-  EXPECT_EQ(response.status, 409);
-  EXPECT_EQ(Body(response)["messages"], Json::array({kStopPlaybackFirst}));
+  for (const char* name : {"other.shw", "show.shw"}) {
+    const HttpResponse response = Post(portNumber, "/api/v1/open-program", Json{{"name", name}}.dump());
+    EXPECT_EQ(response.status, 409) << name;
+    EXPECT_EQ(Body(response)["messages"], Json::array({kStopPlaybackFirst})) << name;
+  }
   OnOwner([&] { EXPECT_EQ(console->files().programPath().filename(), "show.shw"); });
+  HttpResponse response;
 
   EXPECT_EQ(Post(portNumber, "/api/v1/play-row", R"({"row":1})").status, 409)
       << "only from a stopped console";
