@@ -1,6 +1,7 @@
 #include "console/core/console_remote.h"
 
 #include <algorithm>
+#include <memory>
 #include <system_error>
 
 #include "console/core/base/scroll_codes.h"
@@ -107,15 +108,15 @@ RemoteReply RunRemoteAction(Console& console, OperatorRouter& router, const Remo
     if (std::find(names.begin(), names.end(), action.program) == names.end()) return Refused(kUnknownProgram);
     openFile = console.files().ChasesFolder() / action.program;
   }
-  RemoteActionPort port(action.answer, openFile);
+  const auto port = std::make_shared<RemoteActionPort>(action.answer, openFile);
   bool reached = false;
   {
     OperatorRouter::Diversion diversion(router, port);
-    reached = RunCommand(console, action, port);
+    reached = RunCommand(console, action, *port);
   }
   RemoteReply reply;
-  reply.messages = port.messages();
-  if (port.unanswered()) {
+  reply.messages = port->messages();
+  if (port->unanswered()) {
     reply.outcome = RemoteOutcome::kRefused;
     reply.error = "the console asks a question: send \"answer\": true or false";
   } else if (!reached) {

@@ -47,29 +47,31 @@ bool RemoteActionPort::unanswered() const {
   return unanswered_;
 }
 
-OperatorPort& OperatorRouter::Current() const {
-  OperatorPort* diverted = diverted_.load();
-  return diverted != nullptr ? *diverted : operator_;
+std::shared_ptr<OperatorPort> OperatorRouter::Current() const {
+  std::shared_ptr<OperatorPort> diverted = diverted_.load();
+  if (diverted) return diverted;
+  // The operator's port outlives the router: a non-owning handle.
+  return std::shared_ptr<OperatorPort>(std::shared_ptr<OperatorPort>(), &operator_);
 }
 
 void OperatorRouter::Message(const std::string& text, const std::string& caption) {
-  Current().Message(text, caption);
+  Current()->Message(text, caption);
 }
 
 bool OperatorRouter::Ask(const std::string& text, const std::string& caption) {
-  return Current().Ask(text, caption);
+  return Current()->Ask(text, caption);
 }
 
 std::optional<std::filesystem::path> OperatorRouter::ChooseOpenFile(const FileDialogRequest& request) {
-  return Current().ChooseOpenFile(request);
+  return Current()->ChooseOpenFile(request);
 }
 
 std::optional<std::filesystem::path> OperatorRouter::ChooseSaveFile(const FileDialogRequest& request) {
-  return Current().ChooseSaveFile(request);
+  return Current()->ChooseSaveFile(request);
 }
 
 int OperatorRouter::ChooseSaveUniverses(int initial) {
-  return Current().ChooseSaveUniverses(initial);
+  return Current()->ChooseSaveUniverses(initial);
 }
 
 }  // namespace tavir

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -46,11 +47,12 @@ class OperatorRouter : public OperatorPort {
  public:
   explicit OperatorRouter(OperatorPort& operatorPort) : operator_(operatorPort) {}
 
-  // Sends everything to `port` until the returned guard ends (the owner's thread, one at a time).
+  // Sends everything to `port` until the guard ends (the owner's thread, one at a time). A worker
+  // thread still speaking to it then keeps it alive until it is done.
   class Diversion {
    public:
-    Diversion(OperatorRouter& router, OperatorPort& port) : router_(router) {
-      router_.diverted_.store(&port);
+    Diversion(OperatorRouter& router, std::shared_ptr<OperatorPort> port) : router_(router) {
+      router_.diverted_.store(std::move(port));
     }
     ~Diversion() { router_.diverted_.store(nullptr); }
     Diversion(const Diversion&) = delete;
@@ -67,10 +69,11 @@ class OperatorRouter : public OperatorPort {
   int ChooseSaveUniverses(int initial) override;
 
  private:
-  OperatorPort& Current() const;
+  // The port to speak to now, held for the length of one call.
+  std::shared_ptr<OperatorPort> Current() const;
 
   OperatorPort& operator_;
-  std::atomic<OperatorPort*> diverted_{nullptr};
+  std::atomic<std::shared_ptr<OperatorPort>> diverted_;
 };
 
 }  // namespace tavir

@@ -131,14 +131,14 @@ class CountingPort : public RemoteActionPort {
 
 TEST(OperatorRouterTest, ADiversionTakesEverythingUntilItEnds) {
   CountingPort operatorPort;
-  CountingPort remote;
+  auto remote = std::make_shared<CountingPort>();
   OperatorRouter router(operatorPort);
   {
     OperatorRouter::Diversion diversion(router, remote);
     router.Message("to the remote", "");
   }
   router.Message("to the operator", "");
-  EXPECT_EQ(remote.messages(), std::vector<std::string>{"to the remote"});
+  EXPECT_EQ(remote->messages(), std::vector<std::string>{"to the remote"});
   EXPECT_EQ(operatorPort.messages(), std::vector<std::string>{"to the operator"});
 }
 
