@@ -196,6 +196,8 @@ int main() {
   std::vector<std::unique_ptr<tavir::testing::WebSocketClient>> clients;
   for (int i = 0; i < kWebSocketClients; ++i) {
     clients.push_back(std::make_unique<tavir::testing::WebSocketClient>(httpPort, "/api/v1/ws"));
+    // All from one address here, which the flood limit counts as one client: connect at its pace.
+    std::this_thread::sleep_for(40ms);
   }
   std::atomic<bool> flooding{true};
   std::atomic<int> ok{0}, slowed{0}, other{0};
