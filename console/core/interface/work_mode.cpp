@@ -12,16 +12,15 @@ constexpr const char* kCaption = "TAVIR";
 constexpr const char* kNoOutputDevice = "未找到USB-DMX512或Art-Net网络设备 !";
 constexpr const char* kNoInputDevice = "未找到USB-NET-DMX512设备 !";
 constexpr const char* kAskOutputMode = "你要设置软件或USB-DMX512 为DMX512控台输出模式 ？";
-constexpr const char* kAskInputMode = "你要设置软件和USB-DMX512 为接收外部控台DMX输入模式 ？网络版要开网络功能";
-constexpr const char* kOutputModeLabel = "DMX-->OUT模式!";
-constexpr const char* kInputModeLabel = "DMX-->IN模式!";
+constexpr const char* kAskInputMode =
+    "你要设置软件和USB-DMX512 为接收外部控台DMX输入模式 ？网络版要开网络功能";
 constexpr std::uint32_t kModeSettleMs = 100;
 constexpr std::uint32_t kCommandModeSettleMs = 400;
 
 }  // namespace
 
-WorkModeCommands::WorkModeCommands(InterfaceStatus& status, ConsoleModes& modes, ShowData& show, DmxDevice& device,
-                                   PlaybackEngine& engine, OperatorPort& port, Sleep sleep)
+WorkModeCommands::WorkModeCommands(InterfaceStatus& status, ConsoleModes& modes, ShowData& show,
+                                   DmxDevice& device, PlaybackEngine& engine, OperatorPort& port, Sleep sleep)
     : status_(status),
       modes_(modes),
       show_(show),
@@ -32,7 +31,9 @@ WorkModeCommands::WorkModeCommands(InterfaceStatus& status, ConsoleModes& modes,
   if (!sleep_) sleep_ = [](std::uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
 }
 
-bool WorkModeCommands::AnyDevice() const { return status_.usbConnected.load() || status_.artNetConnected.load(); }
+bool WorkModeCommands::AnyDevice() const {
+  return status_.usbConnected.load() || status_.artNetConnected.load();
+}
 
 void WorkModeCommands::OutputModeCommand() {
   if (!AnyDevice()) {
@@ -45,7 +46,7 @@ void WorkModeCommands::OutputModeCommand() {
   std::array<std::uint8_t, kHardCommandBufferSize> buffer{};
   device_.HardCommand(buffer.data(), 0, hard_command::kOutputMode);
   if (events_) {
-    events_->ModeLabelChanged(kOutputModeLabel);
+    events_->ModeLabelChanged(WorkModeLabel(false));
     events_->RepaintWindow();
   }
   sleep_(kModeSettleMs);
@@ -63,7 +64,7 @@ void WorkModeCommands::InputModeCommand() {
   std::array<std::uint8_t, kHardCommandBufferSize + kChannelsPerUniverse> buffer{};
   device_.HardCommand(buffer.data(), 0, hard_command::kInputMode);
   if (events_) {
-    events_->ModeLabelChanged(kInputModeLabel);
+    events_->ModeLabelChanged(WorkModeLabel(true));
     events_->RepaintWindow();
   }
   sleep_(kModeSettleMs);
@@ -88,6 +89,10 @@ void WorkModeCommands::UsbWatchdogCommand(bool win8Mode) {
   device_.HardCommand(buffer.data(), 0, win8Mode ? hard_command::kWatchdogWin8 : hard_command::kWatchdogOn);
   sleep_(kModeSettleMs);
   device_.HardCommand(buffer.data(), 0, hard_command::kLeaveCommandMode);
+}
+
+const char* WorkModeLabel(bool inputMode) {
+  return inputMode ? "DMX-->IN模式!" : "DMX-->OUT模式!";
 }
 
 }  // namespace tavir

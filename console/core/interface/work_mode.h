@@ -6,12 +6,15 @@
 #include "common/operator_port.h"
 #include "console/core/base/console_events.h"
 #include "console/core/base/console_modes.h"
-#include "console/core/output/dmx_device.h"
 #include "console/core/base/interface_status.h"
+#include "console/core/output/dmx_device.h"
 #include "console/core/playback/playback_engine.h"
 #include "console/core/show/show_data.h"
 
 namespace tavir {
+
+// The work-mode label the window shows ("DMX-->OUT模式!", "DMX-->IN模式!").
+const char* WorkModeLabel(bool inputMode);
 
 // The box's two work modes (DMX output, DMX input) and the USB watchdog, from the settings menu.
 // Runs on the window's thread.

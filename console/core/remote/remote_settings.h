@@ -21,7 +21,7 @@ inline constexpr char kRemoteAllowNetworkKey[] = "ALLOW_LAN";
 inline constexpr char kRemoteOscSendersKey[] = "OSC_ALLOWED";
 inline constexpr char kRemoteFaderLevelsKey[] = "SEND_LEVELS";
 
-inline constexpr std::uint16_t kRemoteDefaultHttpPort = 9090;
+inline constexpr std::uint16_t kRemoteDefaultHttpPort = 8090;
 inline constexpr std::uint16_t kRemoteDefaultOscPort = 9000;
 
 // Remote control is off until the operator switches it on, and then listens on loopback only

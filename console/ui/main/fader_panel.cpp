@@ -322,6 +322,23 @@ void FaderPanel::ShowChannelTexts() {
 
 void FaderPanel::ShowMaster(const QString& text) {
   masterValue_->setText(text);
+  // A master set elsewhere (a scene file, a remote client) moves the fader too.
+  if (const int position = 255 - console_.show().masterLevel.load(); master_->value() != position) {
+    const QSignalBlocker block(master_);
+    master_->setValue(position);
+  }
+}
+
+void FaderPanel::FollowDesk() {
+  const int position = console_.faders().firstChannel() + 1;
+  const bool moved = scroller_->value() != position;
+  if (moved) {
+    const QSignalBlocker block(scroller_);
+    scroller_->setValue(position);
+  }
+  ShowFaders();
+  ShowChannelTexts();
+  if (moved) emit firstChannelChanged(console_.faders().firstChannel());
 }
 
 void FaderPanel::ShowBlackout(bool on, const QString& buttonText) {

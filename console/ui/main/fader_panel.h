@@ -42,6 +42,9 @@ class FaderPanel : public QWidget {
   // Brings a fixture into view: its universe on display and `firstChannel` (0-based) on the first
   // fader; the grid follows as when the desk is scrolled.
   void ShowChannelsOf(int universe, int firstChannel);
+  // Follows the fader bank after something else than this panel moved it (a remote client): the
+  // scroller at its first channel, the faders, the texts; the grid follows a new first channel.
+  void FollowDesk();
 
   FaderBar* fader(int i) const { return faders_[i]; }
   QPushButton* channelButton(int i) const { return channelButtons_[i]; }

@@ -46,8 +46,9 @@ CVxUSBDMXDlg::CVxUSBDMXDlg(std::filesystem::path programFolder, DmxDevice& devic
     port = ownPort_.get();
   }
   port_ = port;
+  router_ = std::make_unique<OperatorRouter>(*port);
   console_ = std::make_unique<Console>(
-      ConsoleHost{std::move(programFolder), device, *port, engineClock_, engineClock_, instanceNumber});
+      ConsoleHost{std::move(programFolder), device, *router_, engineClock_, engineClock_, instanceNumber});
   console_->SetEvents(this);
   console_->files().SetListener(this);
   boxDialogs_ = new BoxDialogs(*console_, this);
@@ -82,8 +83,9 @@ CVxUSBDMXDlg::CVxUSBDMXDlg(std::filesystem::path programFolder, DmxDevice& devic
   connect(faderPanel_, &FaderPanel::firstChannelChanged, grid_, &SceneGridView::AlignWithFaders);
   connect(grid_, &SceneGridView::batchEditRequested, spreadsheetTools_, &SpreadsheetTools::EditList);
   connect(spreadsheetTools_, &SpreadsheetTools::workbookChosen, this, &QWidget::setWindowTitle);
-  connect(spreadsheetTools_, &SpreadsheetTools::sheetImported, this,
-          [this] { faderPanel_->ShowChannelsOf(console_->show().currentUniverse, console_->show().firstChannel); });
+  connect(spreadsheetTools_, &SpreadsheetTools::sheetImported, this, [this] {
+    faderPanel_->ShowChannelsOf(console_->show().currentUniverse, console_->show().firstChannel);
+  });
   connect(grid_->gridModel(), &SceneGridModel::universeChanged, faderPanel_, &FaderPanel::FollowUniverse);
   connect(
       grid_->gridModel(), &SceneGridModel::commitRequested, this,
@@ -111,9 +113,9 @@ CVxUSBDMXDlg::CVxUSBDMXDlg(std::filesystem::path programFolder, DmxDevice& devic
   statusTimer_ = new QTimer(this);
   connect(statusTimer_, &QTimer::timeout, this, [this] { console_->statusPoll().Tick(isMinimized()); });
   statusTimer_->start(kStatusPeriodMs);
+  StartRemote();
   resize(kOpeningSize);
   if (console_->settings().ReadString(kSetupSection, "WINDOWSIZE", "") == "1") scroller_->EnableScrollBars();
-  ApplyRemoteSettings(LoadRemoteSettings(console_->settings()));
 }
 
 void CVxUSBDMXDlg::ShowOpening() {
@@ -121,11 +123,10 @@ void CVxUSBDMXDlg::ShowOpening() {
 }
 
 CVxUSBDMXDlg::~CVxUSBDMXDlg() {
+  StopRemote();
   qApp->removeEventFilter(this);
   console_->editor().SetHistoryHook(nullptr);
   statusTimer_->stop();
-  // Remote clients stop reaching the console before it shuts down.
-  oscServer_.reset();
   console_->Shutdown();
   // The show list dialog lets go of the console's show list before the console goes.
   delete showListWindow_;
@@ -179,7 +180,7 @@ void CVxUSBDMXDlg::closeEvent(QCloseEvent* event) {
   console_->engine().Stop();
   statusTimer_->stop();
   // Remote clients stop reaching the console before it shuts down.
-  oscServer_.reset();
+  StopRemote();
   console_->Shutdown();
   event->accept();
 }

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "console/core/console.h"
+#include "console/core/console_remote.h"
 #include "console/core/playback/deadline_pacer.h"
-#include "console/core/remote/osc_server.h"
-#include "console/core/remote/remote_settings.h"
+#include "console/core/remote/remote_service.h"
 #include "console/ui/main/skin.h"
 
 class QAction;
@@ -64,11 +64,11 @@ class CVxUSBDMXDlg : public QMainWindow, private ConsoleEvents, private ProgramF
   void ExitWithoutQuestion();
   // Runs an external "play", "pause" or "stop"; false for any other word.
   bool ExternalCommand(const std::string& word);
-  // Restarts the remote servers with `settings` (at start-up, and when the remote dialog is
-  // confirmed or renews the key); a server that cannot start says why.
-  void ApplyRemoteSettings(const RemoteSettings& settings);
-  // The running OSC server, or null.
-  OscServer* oscServer() const { return oscServer_.get(); }
+  // Stores the remote settings in "Setting.ini" and starts, restarts or stops the remote servers
+  // for them (the remote dialog's OK); fails, with the reason, when a server cannot start.
+  Status ApplyRemoteSettings(const RemoteSettings& settings);
+  RemoteService& remoteService() const { return *remoteService_; }
+  ConsoleRemote& consoleRemote() const { return *remote_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -118,6 +118,11 @@ class CVxUSBDMXDlg : public QMainWindow, private ConsoleEvents, private ProgramF
   void ShowSkin(Skin skin);
   void ApplyCursors();
   void CloseAnimated();
+  // Remote control (main_window_remote.cpp): the servers per the stored settings, and the actions
+  // they post, run on this thread.
+  void StartRemote();
+  void StopRemote();
+  void DrainRemote();
   bool HandleKey(int key);
   void ShowAbout();
 
@@ -127,10 +132,13 @@ class CVxUSBDMXDlg : public QMainWindow, private ConsoleEvents, private ProgramF
   OperatorPort* port_ = nullptr;
   // Times the engine's fades and holds on the worker's own thread: one wake-up per tick.
   DeadlinePacer engineClock_;
+  // The console's port: the operator's, or a remote action's while one runs.
+  std::unique_ptr<OperatorRouter> router_;
   std::unique_ptr<Console> console_;
-  // The console as the remote servers see it; the OSC server runs only once there is one.
-  RemoteConsole* remoteConsole_ = nullptr;
-  std::unique_ptr<OscServer> oscServer_;
+  std::unique_ptr<ConsoleRemote> remote_;
+  std::unique_ptr<RemoteService> remoteService_;
+  QTimer* remoteStateTimer_ = nullptr;
+  bool drainingRemote_ = false;
   Skin skin_ = Skin::Black;
   bool closeConfirmed_ = false;
   bool closing_ = false;

@@ -74,7 +74,12 @@ void CVxUSBDMXDlg::BuildMenus() {
   setup->addAction(QtText(kRemoteDialogTitle), this, [this] {
     RemoteDialog dialog(
         console_->settings(), RemoteKeyPath(console_->programFolder()),
-        [this](const RemoteSettings& settings) { ApplyRemoteSettings(settings); }, *port_, ListIpv4Adapters(),
+        [this](const RemoteSettings& settings) {
+          if (Status applied = ApplyRemoteSettings(settings); !applied) {
+            port_->Message(applied.message(), kRemoteDialogTitle);
+          }
+        },
+        *port_, ListIpv4Adapters(),
         this);
     dialog.exec();
   });
@@ -121,16 +126,6 @@ void CVxUSBDMXDlg::BuildMenus() {
   QMenu* help = menuBar()->addMenu(QStringLiteral("帮助？(&H)"));
   help->addAction(QStringLiteral("关于(&A)"), this, &CVxUSBDMXDlg::ShowAbout);
   help->addAction(QStringLiteral("使用帮助(&U)"), this, &CVxUSBDMXDlg::ShowAbout);
-}
-
-void CVxUSBDMXDlg::ApplyRemoteSettings(const RemoteSettings& settings) {
-  oscServer_.reset();
-  if (!settings.osc || remoteConsole_ == nullptr) return;
-  oscServer_ = std::make_unique<OscServer>(*remoteConsole_);
-  if (Status started = oscServer_->Start(settings); !started) {
-    oscServer_.reset();
-    port_->Message(started.message(), kRemoteDialogTitle);
-  }
 }
 
 void CVxUSBDMXDlg::BuildEditMenu() {

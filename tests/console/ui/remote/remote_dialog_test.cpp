@@ -130,7 +130,7 @@ TEST_F(RemoteDialogTest, TheAddressFollowsAdapterAndPortAndItsQrCodeReadsBack) {
   Open();
   const std::string key = dialog->keyEdit()->text().toStdString();
   EXPECT_EQ(kRemoteKeyHexDigits, key.size());
-  EXPECT_EQ("http://192.168.1.20:9090/#key=" + key, Address());
+  EXPECT_EQ("http://192.168.1.20:8090/#key=" + key, Address());
   TypeInto(dialog->httpPortEdit(), QStringLiteral("8088"));
   dialog->addressChoice()->setFocus();
   QTest::keyClick(dialog->addressChoice(), Qt::Key_Down);
