@@ -1,0 +1,107 @@
+#include "console/player/player_service.h"
+
+#include "console/core/timers/timer_editor.h"
+
+namespace tavir {
+
+PlayerService::PlayerService(const PlayerHost& host, PlayRequest request)
+    : host_(host),
+      request_(std::move(request)),
+      port_(host.log),
+      runner_(schedule_, host.clock, *this, host.log) {
+  followSchedule_ = !request_.file.has_value();
+}
+
+PlayerService::~PlayerService() {
+  Stop();
+}
+
+void PlayerService::BuildConsole() {
+  session_.reset();
+  console_.reset();
+  console_ = std::make_unique<Console>(ConsoleHost{host_.folder, host_.device, port_, host_.timer,
+                                                   host_.pacer, host_.instanceNumber, host_.netTransport,
+                                                   host_.recPlayTimer, host_.olaLinks});
+  // The show list's calls from other threads run on the player's thread, as on the dialog's.
+  console_->showList().SetDispatcher([this](std::function<void()> work) { commands_.Post(std::move(work)); });
+  // The player decides what plays: the first status tick reopens the venue, not the last program.
+  console_->statusPoll().SetFirstTickHook([this] { console_->venues().ReopenLastVenue(); });
+  console_->Start();
+  console_->showList().Start();
+  console_->statusPoll().Tick(false);
+  session_ = std::make_unique<PlayerSession>(*console_, port_, host_.log, [this] {
+    // At the next turn: the restart replaces the session that runs the entry.
+    commands_.Post([this] { Reload(); });
+  });
+}
+
+void PlayerService::LoadSchedule() {
+  schedule_ = TimerSchedule{};
+  if (!followSchedule_) return;
+  const auto folder = host_.folder / kTimerFolderName;
+  schedule_.Load(folder, host_.log);
+  if (schedule_.empty()) host_.log.Write(LogLevel::Warning, "no timer entries in " + folder.string());
+}
+
+void PlayerService::PlayRequested() {
+  if (request_.file) {
+    played_ = session_->PlayFile(*request_.file, request_.loop);
+  } else {
+    runner_.RestartFromNow();
+  }
+}
+
+void PlayerService::Start() {
+  if (started_) return;
+  started_ = true;
+  BuildConsole();
+  LoadSchedule();
+  if (followSchedule_) {
+    runner_.Start();
+  } else {
+    PlayRequested();
+  }
+  lastStatusMs_ = host_.clock.MonotonicMs();
+}
+
+void PlayerService::Reload() {
+  if (!started_ || stopped_) return;
+  host_.log.Write(LogLevel::Notice, "reading the settings and schedules again");
+  session_->StopAll();
+  console_->Shutdown();
+  BuildConsole();
+  LoadSchedule();
+  PlayRequested();
+}
+
+void PlayerService::Turn() {
+  if (!started_ || stopped_) return;
+  commands_.Drain();
+  if (followSchedule_) runner_.Turn();
+  session_->Turn();
+  const LocalMoment now = host_.clock.Now();
+  console_->showList().Tick(ClockTime{now.second / 3600, now.second / 60 % 60, now.second % 60});
+  const std::uint64_t monotonic = host_.clock.MonotonicMs();
+  if (monotonic - lastStatusMs_ >= kStatusPeriodMs) {
+    lastStatusMs_ = monotonic;
+    console_->statusPoll().Tick(false);
+  }
+}
+
+void PlayerService::Stop() {
+  if (!started_ || stopped_) return;
+  stopped_ = true;
+  session_->RunCommand(static_cast<std::uint8_t>(TimerCode::kBlackout), 0, true);
+  console_->Shutdown();
+  host_.log.Write(LogLevel::Notice, "stopped; outputs dark");
+}
+
+bool PlayerService::Finished() const {
+  return request_.file && !request_.loop && (!played_ || (!session_->Playing() && !session_->Paused()));
+}
+
+void PlayerService::RunEntry(const ScheduledEntry& entry, std::int64_t lateSeconds) {
+  session_->RunEntry(entry, lateSeconds);
+}
+
+}  // namespace tavir
