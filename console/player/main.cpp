@@ -22,6 +22,12 @@
 #include "console/player/player_service.h"
 #include "console/player/service_notifier.h"
 
+#ifdef TAVIR_PLAYER_SONGS
+#include <QCoreApplication>
+
+#include "console/ui/showlist/qt_song_player.h"
+#endif
+
 namespace {
 
 // The loop turns at least this often: the schedule's second, the recorded player's display tick.
@@ -34,13 +40,13 @@ int Usage(const std::string& problem) {
 
 // SIGTERM, SIGINT and SIGHUP arrive on a descriptor the loop polls, never in the middle of a turn.
 int BlockedSignals() {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGHUP);
-  if (::pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0) return -1;
-  return ::signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+  sigset_t signalSet;
+  sigemptyset(&signalSet);
+  sigaddset(&signalSet, SIGTERM);
+  sigaddset(&signalSet, SIGINT);
+  sigaddset(&signalSet, SIGHUP);
+  if (::pthread_sigmask(SIG_BLOCK, &signalSet, nullptr) != 0) return -1;
+  return ::signalfd(-1, &signalSet, SFD_CLOEXEC | SFD_NONBLOCK);
 }
 
 std::optional<std::filesystem::path> WorkingFolder(const tavir::PlayerOptions& options) {
@@ -74,8 +80,8 @@ int main(int argc, char** argv) {
     log.Write(tavir::LogLevel::Error, "cannot work in the folder asked for");
     return 1;
   }
-  const int signals = BlockedSignals();
-  if (signals < 0) {
+  const int signalFd = BlockedSignals();
+  if (signalFd < 0) {
     log.Write(tavir::LogLevel::Error, "cannot watch the signals");
     return 1;
   }
@@ -90,12 +96,25 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+#ifdef TAVIR_PLAYER_SONGS
+  // Songs through Qt Multimedia on its GStreamer backend, which needs no display and keeps time on a
+  // fake sink without a sound card; its FFmpeg backend crashes without an audio device.
+  if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "gstreamer");
+  QCoreApplication app(argc, argv);
+  tavir::QtSongPlayer songs;
+  tavir::SongPlayer* songPlayer = &songs;
+  const auto runQtEvents = [] { QCoreApplication::processEvents(); };
+#else
+  tavir::SongPlayer* songPlayer = nullptr;
+  const auto runQtEvents = [] {};
+#endif
+
   tavir::VxUsbDmxDevice device;
   tavir::DeadlinePacer engineClock;
   tavir::SystemScheduleClock clock;
-  tavir::PlayerService player(
-      tavir::PlayerHost{*folder, device, engineClock, engineClock, clock, log, *instance},
-      tavir::PlayRequest{options.file, options.loop});
+  tavir::PlayerHost host{*folder, device, engineClock, engineClock, clock, log, *instance};
+  host.songs = songPlayer;
+  tavir::PlayerService player(host, tavir::PlayRequest{options.file, options.loop});
   player.Start();
 
   std::optional<tavir::ControlSocketServer> control;
@@ -119,10 +138,10 @@ int main(int argc, char** argv) {
 
   bool running = true;
   while (running) {
-    pollfd watched[2] = {{signals, POLLIN, 0}, {control ? control->fd() : -1, POLLIN, 0}};
+    pollfd watched[2] = {{signalFd, POLLIN, 0}, {control ? control->fd() : -1, POLLIN, 0}};
     ::poll(watched, 2, kTurnMs);
     signalfd_siginfo info{};
-    while (::read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    while (::read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
       if (info.ssi_signo == SIGHUP) {
         notifier.Reloading();
         player.Reload();
@@ -132,6 +151,7 @@ int main(int argc, char** argv) {
       }
     }
     if (control && (watched[1].revents & POLLIN) != 0) control->Serve();
+    runQtEvents();
     player.Turn();
     notifier.KeepAlive(clock.MonotonicMs());
     if (player.Finished()) running = false;
@@ -139,6 +159,6 @@ int main(int argc, char** argv) {
   notifier.Stopping();
   control.reset();
   player.Stop();
-  ::close(signals);
+  ::close(signalFd);
   return 0;
 }

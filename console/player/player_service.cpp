@@ -16,9 +16,15 @@ PlayerService::~PlayerService() {
   Stop();
 }
 
-void PlayerService::BuildConsole() {
+void PlayerService::DropConsole() {
   session_.reset();
+  // The song player outlives the console: it must forget the show list first.
+  if (console_) console_->showList().SetSongPlayer(nullptr);
   console_.reset();
+}
+
+void PlayerService::BuildConsole() {
+  DropConsole();
   console_ = std::make_unique<Console>(ConsoleHost{host_.folder, host_.device, port_, host_.timer,
                                                    host_.pacer, host_.instanceNumber, host_.netTransport,
                                                    host_.recPlayTimer, host_.olaLinks});
@@ -26,6 +32,7 @@ void PlayerService::BuildConsole() {
   console_->showList().SetDispatcher([this](std::function<void()> work) { commands_.Post(std::move(work)); });
   // The player decides what plays: the first status tick reopens the venue, not the last program.
   console_->statusPoll().SetFirstTickHook([this] { console_->venues().ReopenLastVenue(); });
+  if (host_.songs != nullptr) console_->showList().SetSongPlayer(host_.songs);
   console_->Start();
   console_->showList().Start();
   console_->statusPoll().Tick(false);

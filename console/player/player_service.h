@@ -29,6 +29,8 @@ struct PlayerHost {
   NetTransport* netTransport = nullptr;
   TimerService* recPlayTimer = nullptr;
   OlaLinkFactory olaLinks{};
+  // The show list's songs; null for a player that plays none (the show list still runs).
+  SongPlayer* songs = nullptr;
 };
 
 // What to play: a file (once or looping), or, without one, the schedules of the "Timer" folder.
@@ -71,6 +73,7 @@ class PlayerService final : private ScheduleTarget {
  private:
   void RunEntry(const ScheduledEntry& entry, std::int64_t lateSeconds) override;
   void BuildConsole();
+  void DropConsole();
   void LoadSchedule();
   void PlayRequested();
 

@@ -11,6 +11,7 @@
 #include "common/file_io.h"
 #include "console/core/playback/deadline_pacer.h"
 #include "console/core/show/program_codec.h"
+#include "console/core/showlist/show_list_file.h"
 #include "console/core/timers/timer_list_file.h"
 #include "console/player/player_service.h"
 #include "tests/console/core/support/fake_dmx_device.h"
@@ -92,6 +93,23 @@ inline TimerEntry TimerAt(int hour, int minute, int second, std::uint8_t command
   entry.program = static_cast<std::uint16_t>(program);
   entry.sceneProgram = scene;
   return entry;
+}
+
+}  // namespace tavir::testing
+
+namespace tavir::testing {
+
+// A show list of programs (by name, without ".shw") and songs (full paths), row by row from row 1.
+inline void WriteShowList(const std::filesystem::path& path, const std::vector<std::string>& programs,
+                          const std::vector<std::filesystem::path>& songs = {}) {
+  ShowListTexts rows{};
+  for (std::size_t i = 0; i < programs.size(); ++i) rows[i].programName = programs[i];
+  for (std::size_t i = 0; i < songs.size(); ++i) {
+    rows[i].songPath = songs[i].string();
+    rows[i].songName = songs[i].stem().string();
+  }
+  const auto bytes = EncodeShowList(rows);
+  ASSERT_TRUE(WriteFileAtomically(path, std::span<const std::uint8_t>(bytes)).ok());
 }
 
 }  // namespace tavir::testing

@@ -143,6 +143,19 @@ TEST_F(PlayerServiceTest, ARecordedProgramPlaysToTheBox) {
   EXPECT_EQ(player.session().CurrentLengthMs(), 100u);
 }
 
+TEST_F(PlayerServiceTest, AShowListPlaysItsProgramsInTurn) {
+  WriteProgram("first.shw", {{5, 0, 61}, {5, 0, 61}});
+  WriteProgram("second.shw", {{kLongHold, 0, 62}, {kLongHold, 0, 62}});
+  testing::WriteShowList(Chases("evening.sml"), {"first", "second"});
+  PlayerService player(Host(), PlayRequest{Chases("evening.sml"), false});
+  player.Start();
+  EXPECT_TRUE(player.session().Playing()) << logText.str();
+  EXPECT_TRUE(TurnUntil(player, [&] { return Output(player.console(), 0) == 61; }));
+  EXPECT_TRUE(TurnUntil(player, [&] { return Output(player.console(), 0) == 62; }))
+      << "then the list's next program";
+  EXPECT_FALSE(player.Finished());
+}
+
 TEST_F(PlayerServiceTest, ADamagedProgramIsSkippedWithALogLine) {
   std::ofstream(Chases("005.shw")) << "TAVIR-10 and then nothing";
   PlayerService player(Host(), PlayRequest{});
