@@ -1,8 +1,19 @@
 #include "console/player/player_service.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "console/core/timers/timer_editor.h"
 
 namespace tavir {
+namespace {
+
+constexpr auto kDarkSettle = std::chrono::milliseconds(100);
+constexpr auto kReopenWait = std::chrono::milliseconds(1500);
+constexpr auto kReopenPoll = std::chrono::milliseconds(50);
+
+}  // namespace
 
 PlayerService::PlayerService(const PlayerHost& host, PlayRequest request)
     : host_(host),
@@ -34,8 +45,10 @@ void PlayerService::BuildConsole() {
   console_->statusPoll().SetFirstTickHook([this] { console_->venues().ReopenLastVenue(); });
   if (host_.songs != nullptr) console_->showList().SetSongPlayer(host_.songs);
   console_->Start();
+  openedAt_ = std::chrono::steady_clock::now();
   console_->showList().Start();
   console_->statusPoll().Tick(false);
+  if (console_->status().usbConnected.load()) boxSeen_ = true;
   session_ = std::make_unique<PlayerSession>(*console_, port_, host_.log, [this] {
     // At the next turn: the restart replaces the session that runs the entry.
     commands_.Post([this] { Reload(); });
@@ -92,13 +105,30 @@ void PlayerService::Turn() {
   if (monotonic - lastStatusMs_ >= kStatusPeriodMs) {
     lastStatusMs_ = monotonic;
     console_->statusPoll().Tick(false);
+    if (console_->status().usbConnected.load()) boxSeen_ = true;
   }
 }
 
 void PlayerService::Stop() {
   if (!started_ || stopped_) return;
   stopped_ = true;
+  // The box's state as of now, so that a box found since the last status tick gets the dark frame;
+  // a box this run has seen may still be opening again (just after a reload): it gets a moment.
+  console_->statusPoll().Tick(false);
+  const auto reopenLimit = std::chrono::steady_clock::now() + kReopenWait;
+  while (boxSeen_ && !console_->status().usbConnected.load() &&
+         std::chrono::steady_clock::now() < reopenLimit) {
+    std::this_thread::sleep_for(kReopenPoll);
+    console_->statusPoll().Tick(false);
+  }
   session_->RunCommand(static_cast<std::uint8_t>(TimerCode::kBlackout), 0, true);
+  // The driver streams the universes on its own thread, after settling a box it has just opened:
+  // give it the time to send the dark frame before the box is closed, or the box keeps showing the
+  // last look.
+  if (console_->status().usbConnected.load()) {
+    std::this_thread::sleep_until(
+        std::max(std::chrono::steady_clock::now() + kDarkSettle, openedAt_ + host_.boxOpenSettle));
+  }
   console_->Shutdown();
   host_.log.Write(LogLevel::Notice, "stopped; outputs dark");
 }

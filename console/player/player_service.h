@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -31,6 +32,9 @@ struct PlayerHost {
   OlaLinkFactory olaLinks{};
   // The show list's songs; null for a player that plays none (the show list still runs).
   SongPlayer* songs = nullptr;
+  // How long the driver needs after opening a box before it streams to it; a stop waits for it so
+  // that the dark frame reaches the box (a fake box needs no time).
+  std::chrono::milliseconds boxOpenSettle{1200};
 };
 
 // What to play: a file (once or looping), or, without one, the schedules of the "Timer" folder.
@@ -89,6 +93,8 @@ class PlayerService final : private ScheduleTarget {
   bool started_ = false;
   bool stopped_ = false;
   bool played_ = false;
+  bool boxSeen_ = false;
+  std::chrono::steady_clock::time_point openedAt_{};
   std::uint64_t lastStatusMs_ = 0;
 };
 

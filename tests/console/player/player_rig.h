@@ -64,7 +64,11 @@ struct PlayerRig {
     device.SetIdentity("HALDOR-1024T", "HD1024T-000001", 0x0102);
   }
 
-  PlayerHost Host() { return PlayerHost{folder.path(), device, engineClock, engineClock, clock, log}; }
+  PlayerHost Host() {
+    PlayerHost host{folder.path(), device, engineClock, engineClock, clock, log};
+    host.boxOpenSettle = std::chrono::milliseconds(0);
+    return host;
+  }
 
   std::uint8_t Output(const Console& console, int channel) const {
     return const_cast<Console&>(console).show().outputUniverses()[0][static_cast<std::size_t>(channel)];
