@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include "console/core/launch_folder.h"
 #include "console/core/output/usb/vxusbdmx_device.h"
 #include "console/core/playback/deadline_pacer.h"
+#include "console/player/lazy_song_player.h"
 #include "console/player/player_options.h"
 #include "console/player/player_service.h"
 #include "console/player/service_notifier.h"
@@ -99,11 +101,17 @@ int main(int argc, char** argv) {
 #ifdef TAVIR_PLAYER_SONGS
   // Songs through Qt Multimedia on its GStreamer backend, which needs no display and keeps time on a
   // fake sink without a sound card; its FFmpeg backend crashes without an audio device.
+  // Qt and the media framework start with the first song only.
   if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "gstreamer");
-  QCoreApplication app(argc, argv);
-  tavir::QtSongPlayer songs;
+  std::unique_ptr<QCoreApplication> app;
+  tavir::LazySongPlayer songs([&app, &argc, argv]() -> std::unique_ptr<tavir::SongPlayer> {
+    if (!app) app = std::make_unique<QCoreApplication>(argc, argv);
+    return std::make_unique<tavir::QtSongPlayer>();
+  });
   tavir::SongPlayer* songPlayer = &songs;
-  const auto runQtEvents = [] { QCoreApplication::processEvents(); };
+  const auto runQtEvents = [&app] {
+    if (app) QCoreApplication::processEvents();
+  };
 #else
   tavir::SongPlayer* songPlayer = nullptr;
   const auto runQtEvents = [] {};

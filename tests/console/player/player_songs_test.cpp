@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include "console/player/lazy_song_player.h"
 #include "console/ui/showlist/qt_song_player.h"
 #include "tests/console/player/player_rig.h"
 #include "tests/console/ui/showlist/wav_file.h"
@@ -24,7 +25,13 @@ TEST(PlayerSongs, AShowListPlaysItsSongWithItsProgram) {
   rig.WriteProgram("lights.shw", {{kLongHold, 0, 90}, {kLongHold, 0, 90}});
   testing::WriteToneWav(rig.Chases("tone.wav"), 3.0);
   testing::WriteShowList(rig.Chases("with song.sml"), {"lights"}, {rig.Chases("tone.wav")});
-  QtSongPlayer songs;
+  // As the program has it: the Qt player made when the list's song is first measured or loaded.
+  QtSongPlayer* made = nullptr;
+  LazySongPlayer songs([&made] {
+    auto player = std::make_unique<QtSongPlayer>();
+    made = player.get();
+    return player;
+  });
   PlayerHost host = rig.Host();
   host.songs = &songs;
   PlayerService player(host, PlayRequest{rig.Chases("with song.sml"), false});
@@ -36,6 +43,7 @@ TEST(PlayerSongs, AShowListPlaysItsSongWithItsProgram) {
     player.Turn();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  ASSERT_NE(made, nullptr);
   EXPECT_EQ(songs.State(), SongState::Playing) << rig.logText.str();
   EXPECT_GE(songs.Position(), 0.2);
   EXPECT_EQ(rig.Output(player.console(), 0), 90);
