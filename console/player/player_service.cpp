@@ -28,6 +28,7 @@ PlayerService::~PlayerService() {
 }
 
 void PlayerService::DropConsole() {
+  ++generation_;
   session_.reset();
   // The song player outlives the console: it must forget the show list first.
   if (console_) console_->showList().SetSongPlayer(nullptr);
@@ -39,8 +40,17 @@ void PlayerService::BuildConsole() {
   console_ = std::make_unique<Console>(ConsoleHost{host_.folder, host_.device, port_, host_.timer,
                                                    host_.pacer, host_.instanceNumber, host_.netTransport,
                                                    host_.recPlayTimer, host_.olaLinks});
-  // The show list's calls from other threads run on the player's thread, as on the dialog's.
-  console_->showList().SetDispatcher([this](std::function<void()> work) { commands_.Post(std::move(work)); });
+  // The show list's calls from other threads run on the player's thread, as on the dialog's; work
+  // queued for a console that a reload has replaced since is dropped with it.
+  console_->showList().SetDispatcher([this, generation = generation_](std::function<void()> work) {
+    if (std::this_thread::get_id() == ownThread_) {
+      work();
+      return;
+    }
+    commands_.Post([this, generation, work = std::move(work)] {
+      if (generation == generation_) work();
+    });
+  });
   // The player decides what plays: the first status tick reopens the venue, not the last program.
   console_->statusPoll().SetFirstTickHook([this] { console_->venues().ReopenLastVenue(); });
   if (host_.songs != nullptr) console_->showList().SetSongPlayer(host_.songs);
@@ -74,6 +84,7 @@ void PlayerService::PlayRequested() {
 void PlayerService::Start() {
   if (started_) return;
   started_ = true;
+  ownThread_ = std::this_thread::get_id();
   BuildConsole();
   LoadSchedule();
   if (followSchedule_) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "console/core/console.h"
 #include "console/player/command_queue.h"
@@ -94,6 +95,9 @@ class PlayerService final : private ScheduleTarget {
   bool stopped_ = false;
   bool played_ = false;
   bool boxSeen_ = false;
+  // Counts the consoles made, so work queued for one that is gone is not run.
+  std::uint64_t generation_ = 0;
+  std::thread::id ownThread_;
   std::chrono::steady_clock::time_point openedAt_{};
   std::uint64_t lastStatusMs_ = 0;
 };

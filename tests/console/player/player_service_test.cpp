@@ -156,6 +156,17 @@ TEST_F(PlayerServiceTest, AShowListPlaysItsProgramsInTurn) {
   EXPECT_FALSE(player.Finished());
 }
 
+TEST_F(PlayerServiceTest, ShowListWorkQueuedForAConsoleThatAReloadReplacedIsDropped) {
+  PlayerService player(Host(), PlayRequest{Chases("002.shw"), true});
+  player.Start();
+  // The engine's thread tells the show list something; the player's thread has not run it yet.
+  std::thread engineThread([&] { player.console().showList().ConsolePlayPaused(1); });
+  engineThread.join();
+  player.Reload();
+  player.Turn();  // under AddressSanitizer, work run on the old show list is a use after free
+  EXPECT_TRUE(player.session().Playing());
+}
+
 TEST_F(PlayerServiceTest, ADamagedProgramIsSkippedWithALogLine) {
   std::ofstream(Chases("005.shw")) << "TAVIR-10 and then nothing";
   PlayerService player(Host(), PlayRequest{});
