@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -70,8 +71,10 @@ struct PlayerRig {
     return host;
   }
 
-  std::uint8_t Output(const Console& console, int channel) const {
-    return const_cast<Console&>(console).show().outputUniverses()[0][static_cast<std::size_t>(channel)];
+  // Universe 0 as the engine's thread last left it.
+  std::uint8_t Output(Console& console, int channel) const {
+    std::lock_guard lock(console.show().outputMutex);
+    return console.show().outputUniverses()[0][static_cast<std::size_t>(channel)];
   }
   bool Logged(const std::string& text) const { return logText.str().find(text) != std::string::npos; }
 };
