@@ -3,7 +3,7 @@
 # MIME types, manual pages and the udev rule that gives the logged-in user the boxes.
 include(GNUInstallDirs)
 
-set(tavir_programs tavir fixwright tavir-file tavir-boxsim tavir-netboxsim)
+set(tavir_programs tavir fixwright tavir-file tavir-boxsim tavir-netboxsim tavir-player)
 foreach(program ${tavir_programs})
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -45,7 +45,7 @@ if(TARGET fixwright)
 endif()
 # Manual pages, compressed as Debian keeps them.
 set(compressed_pages "")
-foreach(page tavir fixwright tavir-file tavir-boxsim tavir-netboxsim)
+foreach(page tavir fixwright tavir-file tavir-boxsim tavir-netboxsim tavir-player)
   if(TARGET ${page})
     set(compressed ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
     add_custom_command(
@@ -59,6 +59,16 @@ foreach(page tavir fixwright tavir-file tavir-boxsim tavir-netboxsim)
   endif()
 endforeach()
 add_custom_target(tavir_manual_pages ALL DEPENDS ${compressed_pages})
+# The player's service units (a user unit and a system unit of one name) and the system unit's
+# user; systemd reads them below the prefix's lib/. The package enables none of them.
+if(TARGET tavir-player)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/systemd/tavir-player.user.service DESTINATION lib/systemd/user
+          RENAME tavir-player.service)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/systemd/tavir-player.system.service DESTINATION lib/systemd/system
+          RENAME tavir-player.service)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/systemd/tavir-player.sysusers DESTINATION lib/sysusers.d
+          RENAME tavir-player.conf)
+endif()
 # udev reads its rules below the prefix's lib/, never below a multiarch library folder.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/udev/70-tavir-boxes.rules DESTINATION lib/udev/rules.d)
 

@@ -47,6 +47,9 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   bool running() const { return pid_ > 0; }
+  void Signal(int signal) const {
+    if (pid_ > 0) ::kill(pid_, signal);
+  }
   // Ends the process the hard way: it removes nothing, its socket file stays behind.
   void Kill() {
     if (pid_ <= 0) return;
@@ -110,7 +113,9 @@ struct DumpView {
   std::array<std::uint8_t, 1024> universes{};
 };
 
-inline std::uint8_t HexDigit(char c) { return static_cast<std::uint8_t>(c <= '9' ? c - '0' : c - 'a' + 10); }
+inline std::uint8_t HexDigit(char c) {
+  return static_cast<std::uint8_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+}
 
 // Reads the box's report dump and reassembles the two universes from the DMX slices in it.
 inline DumpView ReadDump(const std::filesystem::path& path) {
@@ -129,7 +134,8 @@ inline DumpView ReadDump(const std::filesystem::path& path) {
     lastTime = time;
     std::array<std::uint8_t, 65> r{};
     for (std::size_t i = 0; i < 65; ++i) {
-      r[i] = static_cast<std::uint8_t>(HexDigit(line[space + 1 + 2 * i]) << 4 | HexDigit(line[space + 2 + 2 * i]));
+      r[i] = static_cast<std::uint8_t>(HexDigit(line[space + 1 + 2 * i]) << 4 |
+                                       HexDigit(line[space + 2 + 2 * i]));
     }
     ++view.lines;
     const auto command = static_cast<std::uint8_t>(r[1] ^ r[2] ^ r[3]);

@@ -30,7 +30,9 @@ constexpr const char* kSceneTitle = "打开场景";
 // No real program comes near this: 3000 steps of two universes take under 4 MB.
 constexpr std::size_t kMaxProgramFileBytes = 64u * 1024 * 1024;
 
-int ValidUniverses(int universes) { return universes == 1 ? 1 : 2; }
+int ValidUniverses(int universes) {
+  return universes == 1 ? 1 : 2;
+}
 
 }  // namespace
 
@@ -52,13 +54,17 @@ ProgramFiles::ProgramFiles(ShowData& show, ProgramEditor& editor, ConsoleModes& 
       programFolder_(std::move(programFolder)),
       scratch_(std::make_unique<SceneList>()) {}
 
-std::filesystem::path ProgramFiles::ChasesFolder() const { return programFolder_ / kChasesFolder; }
+std::filesystem::path ProgramFiles::ChasesFolder() const {
+  return programFolder_ / kChasesFolder;
+}
 
 FileDialogRequest ProgramFiles::ProgramDialog(const char* title, bool askBeforeOverwrite) const {
   return FileDialogRequest{kProgramFilter, title, ChasesFolder(), askBeforeOverwrite};
 }
 
-FileDialogRequest ProgramFiles::SceneDialog() const { return FileDialogRequest{kSceneFilter, kSceneTitle, ChasesFolder(), false}; }
+FileDialogRequest ProgramFiles::SceneDialog() const {
+  return FileDialogRequest{kSceneFilter, kSceneTitle, ChasesFolder(), false};
+}
 
 bool ProgramFiles::RefuseDuringPlayback() {
   // A paused engine still points into the program, so pause counts as playback here.
@@ -117,7 +123,8 @@ void ProgramFiles::SaveProgramCommand() {
   auto path = port_.ChooseSaveFile(ProgramDialog(kSaveProgramTitle, true));
   if (!path) return;
   const std::filesystem::path target = WithExtension(*path, "shw");
-  Status written = WriteProgram(target, editor_.RowCount() - 2, show_.saveUniverses * static_cast<int>(kChannelsPerUniverse));
+  Status written = WriteProgram(target, editor_.RowCount() - 2,
+                                show_.saveUniverses * static_cast<int>(kChannelsPerUniverse));
   if (written.ok()) {
     port_.Message(kProgramSaved, "");
   } else {
@@ -164,8 +171,10 @@ void ProgramFiles::SaveSceneCommand() {
 
 // --- readers and writers
 
-void ProgramFiles::ReadProgram(const std::filesystem::path& path) {
-  if (LoadProgramFile(path)) editor_.StartNewHistory();
+bool ProgramFiles::ReadProgram(const std::filesystem::path& path) {
+  if (!LoadProgramFile(path)) return false;
+  editor_.StartNewHistory();
+  return true;
 }
 
 bool ProgramFiles::LoadProgramFile(const std::filesystem::path& path) {
@@ -224,13 +233,15 @@ Status ProgramFiles::WriteProgram(const std::filesystem::path& path, int stepCou
     step.fadeTime = editor_.RowFade(i + 1);
   }
   const int universes = ValidUniverses(channels / static_cast<int>(kChannelsPerUniverse));
-  Status written = WriteFileAtomically(path, EncodeProgram(std::span<const SceneStep>(scratch_->steps.data(), count), universes));
+  Status written = WriteFileAtomically(
+      path, EncodeProgram(std::span<const SceneStep>(scratch_->steps.data(), count), universes));
   if (written.ok()) RememberProgramPath(path);
   return written;
 }
 
 Status ProgramFiles::ReadScene(const std::filesystem::path& path,
-                               std::span<std::uint8_t, 2 * kChannelsPerUniverse> destination, std::uint8_t& master) {
+                               std::span<std::uint8_t, 2 * kChannelsPerUniverse> destination,
+                               std::uint8_t& master) {
   auto bytes = ReadFileHead(path, kSceneFileMaxSize);
   if (!bytes.ok()) return bytes.error();
   ApplyScene(bytes.value(), destination, master);

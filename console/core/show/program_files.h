@@ -50,11 +50,12 @@ class ProgramFiles {
   void SaveSceneCommand();
 
   // --- readers and writers
-  void ReadProgram(const std::filesystem::path& path);
+  // True when the program was read (a damaged one was reported to the operator and left out).
+  bool ReadProgram(const std::filesystem::path& path);
   void AppendProgram(const std::filesystem::path& path);
   Status WriteProgram(const std::filesystem::path& path, int stepCount, int channels);
-  Status ReadScene(const std::filesystem::path& path, std::span<std::uint8_t, 2 * kChannelsPerUniverse> destination,
-                   std::uint8_t& master);
+  Status ReadScene(const std::filesystem::path& path,
+                   std::span<std::uint8_t, 2 * kChannelsPerUniverse> destination, std::uint8_t& master);
   Status WriteScene(const std::filesystem::path& path, const UniverseBuffer& universe0,
                     const UniverseBuffer& universe1, std::uint8_t master);
   SlotLoadResult LoadShowListSlot(const std::filesystem::path& path, std::size_t slot);

@@ -53,10 +53,7 @@ TimerEditor::TimerEditor(OperatorPort& port, std::filesystem::path workingFolder
     : port_(port), timerFolder_(std::move(workingFolder) / kTimerFolderName) {}
 
 std::filesystem::path TimerEditor::StandardFile(TimerListKind kind, int listNumber) const {
-  char name[32];
-  std::snprintf(name, sizeof name, kind == TimerListKind::kMonthDate ? "Month-%02d.mon" : "Week-%02d.wek",
-                listNumber);
-  return timerFolder_ / name;
+  return timerFolder_ / StandardTimerFileName(kind, listNumber);
 }
 
 void TimerEditor::Start() {

@@ -37,6 +37,13 @@ std::string_view TimerExtension(TimerListKind kind) {
   return kind == TimerListKind::kMonthDate ? "mon" : "wek";
 }
 
+std::string StandardTimerFileName(TimerListKind kind, int listNumber) {
+  char name[32];
+  std::snprintf(name, sizeof name, kind == TimerListKind::kMonthDate ? "Month-%02d.mon" : "Week-%02d.wek",
+                listNumber);
+  return name;
+}
+
 std::string_view FitRemarkBytes(std::string_view gbk) {
   std::size_t end = 0;
   while (end < gbk.size()) {

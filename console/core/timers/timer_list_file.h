@@ -37,6 +37,8 @@ inline constexpr std::size_t kMaxTimerFileBytes = 1024 * 1024;
 
 std::string_view TimerMagic(TimerListKind kind);
 std::string_view TimerExtension(TimerListKind kind);  // "mon" or "wek"
+// The standard file name of a list: "Month-03.mon", "Week-00.wek" (list 0 is the temporary list).
+std::string StandardTimerFileName(TimerListKind kind, int listNumber);
 
 // One entry as the file holds it; values outside their ranges come from other writers and are
 // kept so that they are shown and written back as the writer's rules say.
