@@ -47,7 +47,7 @@ QString UniverseList(const std::vector<std::uint16_t>& universes) {
 
 QString CountersText(const SacnReceiveCounters& counters) {
   return QStringLiteral(
-             "已合并: %1   序号过期: %2   格式错误: %3   预览被忽略: %4   其他宇宙: %5   "
+             "已合并: %1   序号过期: %2   格式错误: %3\n预览被忽略: %4   其他宇宙: %5   "
              "超出%6个源被忽略: %7")
       .arg(counters.merged)
       .arg(counters.stale)
@@ -139,10 +139,13 @@ QWidget* SacnSettingsDialog::BuildSources() {
   sourceTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   sourceTable_->setSelectionMode(QAbstractItemView::NoSelection);
   sourceTable_->verticalHeader()->hide();
-  sourceTable_->horizontalHeader()->setStretchLastSection(true);
+  sourceTable_->setWordWrap(false);
+  // Names are long and free-form; the other columns are short numbers.
+  QHeaderView* header = sourceTable_->horizontalHeader();
+  header->setSectionResizeMode(QHeaderView::ResizeToContents);
+  header->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
   layout->addWidget(sourceTable_);
   counters_ = new QLabel(group);
-  counters_->setWordWrap(true);
   layout->addWidget(counters_);
   return group;
 }

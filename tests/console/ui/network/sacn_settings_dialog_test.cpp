@@ -79,7 +79,7 @@ TEST_F(SacnSettingsDialogTest, OpensWithTheEngineSettings) {
     EXPECT_TRUE(dialog.statusLabel()->isVisible());
     EXPECT_EQ(dialog.statusLabel()->text(), QString::fromUtf8(kSacnNetworkOffText));
     EXPECT_EQ(dialog.countersLabel()->text(),
-              QStringLiteral("已合并: 0   序号过期: 0   格式错误: 0   预览被忽略: 0   其他宇宙: 0   "
+              QStringLiteral("已合并: 0   序号过期: 0   格式错误: 0\n预览被忽略: 0   其他宇宙: 0   "
                              "超出8个源被忽略: 0"));
   });
 }
@@ -233,7 +233,7 @@ TEST_F(SacnSettingsDialogTest, TheCountersAndTheStatusFollowTheFeed) {
   dialog.show();
   QLabel* counters = dialog.countersLabel();
   EXPECT_TRUE(counters->isVisible());
-  EXPECT_EQ(counters->text(), QStringLiteral("已合并: 1200   序号过期: 2   格式错误: 3   预览被忽略: 0   "
+  EXPECT_EQ(counters->text(), QStringLiteral("已合并: 1200   序号过期: 2   格式错误: 3\n预览被忽略: 0   "
                                              "其他宇宙: 7   超出8个源被忽略: 45"));
   EXPECT_FALSE(dialog.statusLabel()->isVisible());
   state.counters.merged = 1300;
