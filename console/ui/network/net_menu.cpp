@@ -17,8 +17,10 @@ void ShowNetSettings(Console& console, QWidget* parent) {
 
 void ShowSacnSettings(Console& console, OperatorPort& port, QWidget* parent) {
   NetEngine& engine = console.netEngine();
+  const NetSettings& settings = console.netSettings();
   SacnSettingsDialog dialog(
-      engine, [&engine] { return engine.SacnSources(); }, console.settings(), port, parent);
+      engine, [&engine, &settings] { return SacnLiveStateOf(engine, settings); }, console.settings(), port,
+      parent);
   dialog.exec();
 }
 

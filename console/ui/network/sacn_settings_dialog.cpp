@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "console/core/network/net_adapter.h"
+#include "console/core/network/sacn_merge.h"
 #include "console/ui/network/ipv4_edit.h"
 #include "ui_common/qt_text.h"
 
@@ -44,13 +45,34 @@ QString UniverseList(const std::vector<std::uint16_t>& universes) {
   return texts.join(QStringLiteral(", "));
 }
 
+QString CountersText(const SacnReceiveCounters& counters) {
+  return QStringLiteral(
+             "已合并: %1   序号过期: %2   格式错误: %3\n预览被忽略: %4   其他宇宙: %5   "
+             "超出%6个源被忽略: %7")
+      .arg(counters.merged)
+      .arg(counters.stale)
+      .arg(counters.malformed)
+      .arg(counters.preview)
+      .arg(counters.otherUniverse)
+      .arg(kSacnMaxSourcesPerUniverse)
+      .arg(counters.tooManySources);
+}
+
 }  // namespace
 
-SacnSettingsDialog::SacnSettingsDialog(NetEngine& engine, SacnSourceFeed sources, ProfileFile& file,
+SacnLiveState SacnLiveStateOf(const NetEngine& engine, const NetSettings& settings) {
+  return {engine.SacnSources(), engine.SacnCounters(), settings.enabled.load(), engine.SacnOpenError()};
+}
+
+SacnSettingsDialog::SacnSettingsDialog(NetEngine& engine, SacnLiveFeed live, ProfileFile& file,
                                        OperatorPort& port, QWidget* parent)
-    : QDialog(parent), engine_(engine), sources_(std::move(sources)), file_(file), port_(port) {
+    : QDialog(parent), engine_(engine), live_(std::move(live)), file_(file), port_(port) {
   setWindowTitle(QtText(kSacnDialogTitle));
   auto* layout = new QVBoxLayout(this);
+  status_ = new QLabel(this);
+  status_->setWordWrap(true);
+  status_->setStyleSheet(QStringLiteral("color: #c00000;"));
+  layout->addWidget(status_);
   layout->addWidget(BuildSettings());
   layout->addWidget(BuildSources());
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -62,10 +84,10 @@ SacnSettingsDialog::SacnSettingsDialog(NetEngine& engine, SacnSourceFeed sources
   connect(buttons, &QDialogButtonBox::rejected, this, &SacnSettingsDialog::reject);
   layout->addWidget(buttons);
   ShowSettings(engine_.sacnSettings());
-  sourcesTimer_ = new QTimer(this);
-  connect(sourcesTimer_, &QTimer::timeout, this, &SacnSettingsDialog::ShowSources);
-  ShowSources();
-  sourcesTimer_->start(kSourcesRefreshMs);
+  liveTimer_ = new QTimer(this);
+  connect(liveTimer_, &QTimer::timeout, this, &SacnSettingsDialog::ShowLiveState);
+  ShowLiveState();
+  liveTimer_->start(kLiveRefreshMs);
 }
 
 QWidget* SacnSettingsDialog::BuildSettings() {
@@ -117,8 +139,14 @@ QWidget* SacnSettingsDialog::BuildSources() {
   sourceTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   sourceTable_->setSelectionMode(QAbstractItemView::NoSelection);
   sourceTable_->verticalHeader()->hide();
-  sourceTable_->horizontalHeader()->setStretchLastSection(true);
+  sourceTable_->setWordWrap(false);
+  // Names are long and free-form; the other columns are short numbers.
+  QHeaderView* header = sourceTable_->horizontalHeader();
+  header->setSectionResizeMode(QHeaderView::ResizeToContents);
+  header->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
   layout->addWidget(sourceTable_);
+  counters_ = new QLabel(group);
+  layout->addWidget(counters_);
   return group;
 }
 
@@ -178,7 +206,7 @@ std::optional<SacnSettings> SacnSettingsDialog::ReadFields() {
 void SacnSettingsDialog::accept() {
   const std::optional<SacnSettings> settings = ReadFields();
   if (!settings) return;
-  sourcesTimer_->stop();
+  liveTimer_->stop();
   engine_.SetSacnSettings(*settings);
   // The engine works with the new settings even when the file cannot take them.
   if (Status saved = SaveSacnSettings(*settings, file_); !saved)
@@ -186,8 +214,26 @@ void SacnSettingsDialog::accept() {
   QDialog::accept();
 }
 
-void SacnSettingsDialog::ShowSources() {
-  const std::vector<SacnSourceInfo> sources = sources_();
+void SacnSettingsDialog::ShowLiveState() {
+  const SacnLiveState state = live_();
+  ShowSources(state.sources);
+  counters_->setText(CountersText(state.counters));
+  ShowStatus(state);
+}
+
+void SacnSettingsDialog::ShowStatus(const SacnLiveState& state) {
+  // With the network off sACN does nothing at all, whatever became of its port.
+  QString text;
+  if (!state.networkOn) {
+    text = QtText(kSacnNetworkOffText);
+  } else if (!state.openError.empty()) {
+    text = QtText(kSacnPortFailedText) + QtText(state.openError);
+  }
+  status_->setText(text);
+  status_->setVisible(!text.isEmpty());
+}
+
+void SacnSettingsDialog::ShowSources(const std::vector<SacnSourceInfo>& sources) {
   sourceTable_->setRowCount(static_cast<int>(sources.size()));
   for (int row = 0; row < static_cast<int>(sources.size()); ++row) {
     const SacnSourceInfo& source = sources[static_cast<std::size_t>(row)];

@@ -1,10 +1,11 @@
 // The sACN settings dialog through its real widgets: opened from the settings menu on the
-// console's engine, and alone on an injected list of sources.
+// console's engine, and alone on an injected live state (sources, counters, status).
 
 #include "console/ui/network/sacn_settings_dialog.h"
 
 #include <QCheckBox>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -74,6 +75,12 @@ TEST_F(SacnSettingsDialogTest, OpensWithTheEngineSettings) {
     EXPECT_EQ(dialog.ttlSpin()->value(), 3);
     EXPECT_FALSE(dialog.previewBox()->isChecked());
     EXPECT_EQ(dialog.sourceTable()->rowCount(), 0) << "the engine lists no source here";
+    // The console starts with the network function off, so its engine does no sACN.
+    EXPECT_TRUE(dialog.statusLabel()->isVisible());
+    EXPECT_EQ(dialog.statusLabel()->text(), QString::fromUtf8(kSacnNetworkOffText));
+    EXPECT_EQ(dialog.countersLabel()->text(),
+              QStringLiteral("已合并: 0   序号过期: 0   格式错误: 0\n预览被忽略: 0   其他宇宙: 0   "
+                             "超出8个源被忽略: 0"));
   });
 }
 
@@ -187,7 +194,11 @@ TEST_F(SacnSettingsDialogTest, TheLiveListShowsTheSourcesOfItsFeedAndFollowsThem
   desk.packetsPerSecond = 44;
   std::vector<SacnSourceInfo> seen = {desk};
   SacnSettingsDialog dialog(
-      console().netEngine(), [&] { return seen; }, console().settings(), port, window.get());
+      console().netEngine(),
+      [&] {
+        return SacnLiveState{seen, {}, true, {}};
+      },
+      console().settings(), port, window.get());
   dialog.show();
   QTableWidget* table = dialog.sourceTable();
   ASSERT_EQ(table->rowCount(), 1);
@@ -210,6 +221,58 @@ TEST_F(SacnSettingsDialogTest, TheLiveListShowsTheSourcesOfItsFeedAndFollowsThem
   seen.clear();
   ASSERT_TRUE(QTest::qWaitFor([&] { return table->rowCount() == 0; }, testing::kWaitMs)) << "a source gone";
   dialog.reject();
+}
+
+TEST_F(SacnSettingsDialogTest, TheCountersAndTheStatusFollowTheFeed) {
+  SacnLiveState state;
+  state.networkOn = true;
+  state.counters = {
+      .merged = 1200, .malformed = 3, .stale = 2, .preview = 0, .otherUniverse = 7, .tooManySources = 45};
+  SacnSettingsDialog dialog(
+      console().netEngine(), [&] { return state; }, console().settings(), port, window.get());
+  dialog.show();
+  QLabel* counters = dialog.countersLabel();
+  EXPECT_TRUE(counters->isVisible());
+  EXPECT_EQ(counters->text(), QStringLiteral("已合并: 1200   序号过期: 2   格式错误: 3\n预览被忽略: 0   "
+                                             "其他宇宙: 7   超出8个源被忽略: 45"));
+  EXPECT_FALSE(dialog.statusLabel()->isVisible());
+  state.counters.merged = 1300;
+  state.counters.preview = 9;
+  state.networkOn = false;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return counters->text().startsWith(QStringLiteral("已合并: 1300 ")); },
+                              testing::kWaitMs));
+  EXPECT_TRUE(counters->text().contains(QStringLiteral("预览被忽略: 9 ")));
+  EXPECT_TRUE(dialog.statusLabel()->isVisible()) << "the network switched off while the dialog is open";
+  EXPECT_EQ(dialog.statusLabel()->text(), QString::fromUtf8(kSacnNetworkOffText));
+  dialog.reject();
+}
+
+struct StatusCase {
+  const char* what;
+  bool networkOn;
+  std::string openError;
+  QString shown;  // empty: the status line is hidden
+};
+
+TEST_F(SacnSettingsDialogTest, TheStatusLineSaysWhySacnDoesNothing) {
+  const std::string portError = "UDP端口5568无法打开（bind: Address already in use）！";
+  const StatusCase cases[] = {
+      {"network on, port open", true, "", QString()},
+      {"network off", false, "", QString::fromUtf8(kSacnNetworkOffText)},
+      {"network off outweighs an old port error", false, portError, QString::fromUtf8(kSacnNetworkOffText)},
+      {"port not opened", true, portError,
+       QStringLiteral("无法接收sACN（发送不受影响）：UDP端口5568无法打开（bind: Address already in use）！")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SacnLiveState state{{}, {}, c.networkOn, c.openError};
+    SacnSettingsDialog dialog(
+        console().netEngine(), [&] { return state; }, console().settings(), port, window.get());
+    dialog.show();
+    EXPECT_EQ(dialog.statusLabel()->isVisible(), !c.shown.isEmpty());
+    EXPECT_EQ(dialog.statusLabel()->text(), c.shown);
+    dialog.reject();
+  }
 }
 
 }  // namespace
