@@ -1,6 +1,7 @@
 #include "console/core/console_remote.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <system_error>
 
@@ -126,6 +127,16 @@ RemoteReply RunRemoteAction(Console& console, OperatorRouter& router, const Remo
   return reply;
 }
 
+namespace {
+
+std::uint64_t SteadyMs() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
+}  // namespace
+
 RemoteState TakeRemoteState(Console& console) {
   RemoteState state;
   switch (console.modes().playState.load()) {
@@ -202,6 +213,7 @@ void ConsoleRemote::Drain() {
 
 void ConsoleRemote::Publish() {
   RemoteState state = TakeRemoteState(console_);
+  state.timePointMs = playTime_.Update(state.play, nowMs_ ? nowMs_() : SteadyMs());
   std::vector<std::string> rows;
   for (const ShowListRowTexts& row : console_.showList().texts()) rows.push_back(row.programName);
   std::lock_guard lock(snapshotMutex_);

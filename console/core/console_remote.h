@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/core/console.h"
+#include "console/core/remote/play_time_meter.h"
 #include "console/core/remote/remote_console.h"
 #include "console/core/remote/remote_mailbox.h"
 #include "console/core/remote/remote_operator_port.h"
@@ -37,6 +38,8 @@ class ConsoleRemote : public RemoteConsole {
   void Drain();
   // Takes a new snapshot of the state and the show list for the servers.
   void Publish();
+  // The clock of the time point (milliseconds); the steady clock unless a test sets one.
+  void SetClock(std::function<std::uint64_t()> nowMs) { nowMs_ = std::move(nowMs); }
   // Releases every waiting server: call before the console goes.
   void Close() { mailbox_.Close(); }
 
@@ -47,6 +50,8 @@ class ConsoleRemote : public RemoteConsole {
   mutable std::mutex snapshotMutex_;
   RemoteState state_;
   std::vector<std::string> showListRows_;
+  std::function<std::uint64_t()> nowMs_;
+  PlayTimeMeter playTime_;
 };
 
 }  // namespace tavir

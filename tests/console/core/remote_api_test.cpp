@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -43,6 +45,7 @@ class RemoteApiTest : public testing::ConsoleHostFixture {
   std::unique_ptr<Console> console;
   std::unique_ptr<ConsoleRemote> remote;
   std::unique_ptr<RemoteHttpServer> server;
+  std::atomic<std::uint64_t> nowMs{1000};
 
   void SetUp() override {
     device.SetConnected(true);
@@ -58,6 +61,7 @@ class RemoteApiTest : public testing::ConsoleHostFixture {
     console->showList().AddProgramCommand();
     port.Clear();
     remote = std::make_unique<ConsoleRemote>(*console, router, [this] { WakeOwner(); });
+    remote->SetClock([this] { return nowMs.load(); });
     remote->Publish();
     owner_ = std::thread([this] { OwnerLoop(); });
   }
@@ -244,6 +248,9 @@ TEST_F(RemoteApiTest, ReadsListTheProgramsTheShowListTheStateAndTheApi) {
   EXPECT_EQ(state["program"], "show.shw");
   EXPECT_EQ(state["master"], 255);
   EXPECT_FALSE(state.contains("faderLevels")) << "levels only when switched on";
+  nowMs += 1500;
+  OnOwner([this] { remote->Publish(); });
+  EXPECT_EQ(Body(Get(portNumber, "/api/v1/state"))["timeMs"], 1500) << "the time point counts from Play";
 
   const Json api = Body(Get(portNumber, "/api/v1/openapi.json"));
   EXPECT_EQ(api.value("openapi", ""), "3.0.3");
