@@ -19,6 +19,7 @@ PlayerService::PlayerService(const PlayerHost& host, PlayRequest request)
     : host_(host),
       request_(std::move(request)),
       port_(host.log),
+      commands_(host.wakeLoop),
       remote_(host.folder, host.log, [this](CommandQueue::Work work) { commands_.Post(std::move(work)); }),
       runner_(schedule_, host.clock, *this, host.log) {
   followSchedule_ = !request_.file.has_value();

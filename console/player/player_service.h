@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -38,6 +39,9 @@ struct PlayerHost {
   // How long the driver needs after opening a box before it streams to it; a stop waits for it so
   // that the dark frame reaches the box (a fake box needs no time).
   std::chrono::milliseconds boxOpenSettle{1200};
+  // Wakes the loop that calls Turn when work is posted from another thread; may be empty (the
+  // work then waits for the next turn).
+  std::function<void()> wakeLoop{};
 };
 
 // What to play: a file (once or looping), or, without one, the schedules of the "Timer" folder.
