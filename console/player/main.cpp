@@ -2,10 +2,12 @@
 // unattended without a window (see `man tavir-player`).
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -122,6 +124,13 @@ int main(int argc, char** argv) {
   tavir::SystemScheduleClock clock;
   tavir::PlayerHost host{*folder, device, engineClock, engineClock, clock, log, *instance};
   host.songs = songPlayer;
+  // Work posted from other threads (a remote action waiting for its reply) runs at once, not at
+  // the next turn.
+  const int wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  host.wakeLoop = [wakeFd] {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(wakeFd, &one, sizeof one);
+  };
   tavir::PlayerService player(host, tavir::PlayRequest{options.file, options.loop});
   player.Start();
 
@@ -146,8 +155,11 @@ int main(int argc, char** argv) {
 
   bool running = true;
   while (running) {
-    pollfd watched[2] = {{signalFd, POLLIN, 0}, {control ? control->fd() : -1, POLLIN, 0}};
-    ::poll(watched, 2, kTurnMs);
+    pollfd watched[3] = {
+        {signalFd, POLLIN, 0}, {control ? control->fd() : -1, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    ::poll(watched, 3, kTurnMs);
+    std::uint64_t wakes = 0;
+    [[maybe_unused]] const auto woken = ::read(wakeFd, &wakes, sizeof wakes);
     signalfd_siginfo info{};
     while (::read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
       if (info.ssi_signo == SIGHUP) {
@@ -168,5 +180,6 @@ int main(int argc, char** argv) {
   control.reset();
   player.Stop();
   ::close(signalFd);
+  ::close(wakeFd);
   return 0;
 }

@@ -19,6 +19,8 @@ PlayerService::PlayerService(const PlayerHost& host, PlayRequest request)
     : host_(host),
       request_(std::move(request)),
       port_(host.log),
+      commands_(host.wakeLoop),
+      remote_(host.folder, host.log, [this](CommandQueue::Work work) { commands_.Post(std::move(work)); }),
       runner_(schedule_, host.clock, *this, host.log) {
   followSchedule_ = !request_.file.has_value();
 }
@@ -28,6 +30,7 @@ PlayerService::~PlayerService() {
 }
 
 void PlayerService::DropConsole() {
+  remote_.Detach();
   ++generation_;
   session_.reset();
   // The song player outlives the console: it must forget the show list first.
@@ -37,7 +40,7 @@ void PlayerService::DropConsole() {
 
 void PlayerService::BuildConsole() {
   DropConsole();
-  console_ = std::make_unique<Console>(ConsoleHost{host_.folder, host_.device, port_, host_.timer,
+  console_ = std::make_unique<Console>(ConsoleHost{host_.folder, host_.device, router_, host_.timer,
                                                    host_.pacer, host_.instanceNumber, host_.netTransport,
                                                    host_.recPlayTimer, host_.olaLinks});
   // The show list's calls from other threads run on the player's thread, as on the dialog's; work
@@ -63,6 +66,8 @@ void PlayerService::BuildConsole() {
     // At the next turn: the restart replaces the session that runs the entry.
     commands_.Post([this] { Reload(); });
   });
+  // The new console's settings say which servers run, on which ports.
+  remote_.Attach(*console_, router_);
 }
 
 void PlayerService::LoadSchedule() {
@@ -99,6 +104,7 @@ void PlayerService::Reload() {
   if (!started_ || stopped_) return;
   host_.log.Write(LogLevel::Notice, "reading the settings and schedules again");
   session_->StopAll();
+  remote_.Detach();
   console_->Shutdown();
   BuildConsole();
   LoadSchedule();
@@ -118,11 +124,14 @@ void PlayerService::Turn() {
     console_->statusPoll().Tick(false);
     if (console_->status().usbConnected.load()) boxSeen_ = true;
   }
+  remote_.Turn(monotonic);
 }
 
 void PlayerService::Stop() {
   if (!started_ || stopped_) return;
   stopped_ = true;
+  // No remote action may start while the outputs go dark.
+  remote_.Stop();
   // The box's state as of now, so that a box found since the last status tick gets the dark frame;
   // a box this run has seen may still be opening again (just after a reload): it gets a moment.
   console_->statusPoll().Tick(false);

@@ -3,14 +3,17 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
 
 #include "console/core/console.h"
+#include "console/core/remote/remote_operator_port.h"
 #include "console/player/command_queue.h"
 #include "console/player/player_log.h"
 #include "console/player/player_operator_port.h"
+#include "console/player/player_remote.h"
 #include "console/player/player_session.h"
 #include "console/player/schedule_clock.h"
 #include "console/player/schedule_runner.h"
@@ -36,6 +39,9 @@ struct PlayerHost {
   // How long the driver needs after opening a box before it streams to it; a stop waits for it so
   // that the dark frame reaches the box (a fake box needs no time).
   std::chrono::milliseconds boxOpenSettle{1200};
+  // Wakes the loop that calls Turn when work is posted from another thread; may be empty (the
+  // work then waits for the next turn).
+  std::function<void()> wakeLoop{};
 };
 
 // What to play: a file (once or looping), or, without one, the schedules of the "Timer" folder.
@@ -45,8 +51,9 @@ struct PlayRequest {
 };
 
 // The unattended player: one console, the session that plays on it, the schedules and their
-// runner, and the queue of work for its thread. Everything runs on the thread that calls Turn;
-// other threads (control socket, show list, a remote-control server) reach it through commands().
+// runner, the remote-control servers its settings enable, and the queue of work for its thread.
+// Everything runs on the thread that calls Turn; other threads (control socket, show list, the
+// remote-control servers) reach it through commands().
 class PlayerService final : private ScheduleTarget {
  public:
   static constexpr std::uint64_t kStatusPeriodMs = 400;
@@ -73,6 +80,7 @@ class PlayerService final : private ScheduleTarget {
   CommandQueue& commands() { return commands_; }
   PlayerSession& session() { return *session_; }
   Console& console() { return *console_; }
+  const PlayerRemote& remote() const { return remote_; }
   const TimerSchedule& schedule() const { return schedule_; }
 
  private:
@@ -85,7 +93,10 @@ class PlayerService final : private ScheduleTarget {
   PlayerHost host_;
   PlayRequest request_;
   PlayerOperatorPort port_;
+  // The console speaks to port_, or, while a remote action runs, to that action's reply.
+  OperatorRouter router_{port_};
   CommandQueue commands_;
+  PlayerRemote remote_;
   std::unique_ptr<Console> console_;
   std::unique_ptr<PlayerSession> session_;
   TimerSchedule schedule_;
