@@ -79,9 +79,10 @@ struct PlayerRig {
   bool Logged(const std::string& text) const { return logText.str().find(text) != std::string::npos; }
 };
 
-// Turns the player until `done` holds, for at most two seconds of real time.
-inline bool TurnUntil(PlayerService& player, const std::function<bool()>& done) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+// Turns the player until `done` holds, for at most `most` of real time.
+inline bool TurnUntil(PlayerService& player, const std::function<bool()>& done,
+                      std::chrono::seconds most = std::chrono::seconds(2)) {
+  const auto limit = std::chrono::steady_clock::now() + most;
   while (!done()) {
     if (std::chrono::steady_clock::now() > limit) return false;
     player.Turn();

@@ -82,12 +82,16 @@ class NetNamespaces {
   // Runs `work` on a thread that has entered namespace `name`: sockets it opens live there.
   static void RunIn(const std::string& name, const std::function<void()>& work) {
     std::thread thread([&] {
-      const int fd = ::open(("/var/run/netns/" + name).c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0 || ::setns(fd, CLONE_NEWNET) != 0) std::abort();  // the namespace was made above
-      ::close(fd);
+      Enter(name);
       work();
     });
     thread.join();
+  }
+  // Moves the calling thread into namespace `name` for good (for threads the code under test makes).
+  static void Enter(const std::string& name) {
+    const int fd = ::open(("/var/run/netns/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::setns(fd, CLONE_NEWNET) != 0) std::abort();  // the namespace was made by the test
+    ::close(fd);
   }
 
  private:
