@@ -14,19 +14,28 @@ struct MessageFree {
 };
 using MessageHandle = std::unique_ptr<std::remove_pointer_t<lo_message>, MessageFree>;
 
+// liblo's arguments sit at 4-byte offsets of the message, so 8-byte values are copied out rather
+// than read through the union (which asks for 8-byte alignment).
+template <typename T>
+T Load(const lo_arg* arg) {
+  T value;
+  std::memcpy(&value, arg, sizeof value);
+  return value;
+}
+
 OscValue ValueOf(char type, const lo_arg* arg) {
   switch (type) {
     case LO_INT32:
-      return std::int64_t{arg->i};
+      return std::int64_t{Load<std::int32_t>(arg)};
     case LO_INT64:
-      return std::int64_t{arg->h};
+      return std::int64_t{Load<std::int64_t>(arg)};
     case LO_FLOAT:
-      return double{arg->f};
+      return double{Load<float>(arg)};
     case LO_DOUBLE:
-      return arg->d;
+      return Load<double>(arg);
     case LO_STRING:
     case LO_SYMBOL:
-      return std::string(&arg->s);
+      return std::string(reinterpret_cast<const char*>(arg));
     case LO_TRUE:
       return std::int64_t{1};
     case LO_FALSE:
