@@ -5,7 +5,7 @@
 namespace tavir {
 
 RemoteService::RemoteService(RemoteConsole& console, std::filesystem::path programFolder)
-    : console_(console), keyPath_(RemoteKeyPath(programFolder)), http_(console), osc_(console) {}
+    : keyPath_(RemoteKeyPath(programFolder)), http_(console), osc_(console) {}
 
 RemoteService::~RemoteService() {
   Stop();

@@ -40,7 +40,6 @@ class RemoteService {
  private:
   Status ApplyHttp(const RemoteSettings& settings);
 
-  RemoteConsole& console_;
   std::filesystem::path keyPath_;
   RemoteSettings settings_;
   RemoteHttpOptions httpOptions_;
