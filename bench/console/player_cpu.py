@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """What an unattended player costs: starts `tavir-player --loop` on a program of 50 two-universe
-scenes (0.3 s fades, 0.2 s holds) against a simulated box, and prints the time from start to the
+scenes (by default 0.3 s fades, 0.2 s holds) against a simulated box, and prints the time from start to the
 first level reaching the box, then the process's CPU (user + system, % of one core) per thread and
 in all, and its memory (resident now and at its peak).
 
-    bench/console/player_cpu.py [--build build] [--seconds 30] [--runs 3]
+    bench/console/player_cpu.py [--build build] [--seconds 30] [--runs 3] [--fade 30 --hold 20]
+
+--fade and --hold (hundredths of a second) shape every scene: the default is a busy chase; an
+installation's slow looks (say --fade 300 --hold 500) show what the player costs most of the day.
 
 Run by hand; nothing is asserted. Targets: under 1.5 % of a core and under 40 MB.
 """
@@ -52,14 +55,14 @@ def first_level_seconds(dump, started):
     return None
 
 
-def run(build, seconds):
+def run(build, seconds, fade, hold):
     folder = Path(tempfile.mkdtemp(prefix="tavir-player-cpu-"))
     processes = []
     try:
         chases = folder / "TR-Chases"
         chases.mkdir()
         program = chases / "001 bench.shw"
-        subprocess.run([str(build / "bin/tavir-file"), "build", str(program)], input=program_json().encode(), check=True)
+        subprocess.run([str(build / "bin/tavir-file"), "build", str(program)], input=program_json(hold=hold, fade=fade).encode(), check=True)
         boxes = folder / ".boxsim"
         boxes.mkdir()
         dump = folder / "dump.txt"
@@ -109,9 +112,11 @@ def main():
     parser.add_argument("--build", default="build", type=Path)
     parser.add_argument("--seconds", default=30, type=float)
     parser.add_argument("--runs", default=3, type=int)
+    parser.add_argument("--fade", default=30, type=int, help="fade of every scene, hundredths of a second")
+    parser.add_argument("--hold", default=20, type=int, help="hold of every scene, hundredths of a second")
     args = parser.parse_args()
     for n in range(args.runs):
-        first, cpu, memory, threads = run(args.build.resolve(), args.seconds)
+        first, cpu, memory, threads = run(args.build.resolve(), args.seconds, args.fade, args.hold)
         print(f"run {n + 1}: first level at the box {first * 1000:.0f} ms after start; "
               f"CPU {cpu:.2f} % of a core; RSS {memory['VmRSS'] / 1024:.1f} MB (peak {memory['VmHWM'] / 1024:.1f} MB)")
         for name, share, wakeups in sorted(threads, key=lambda t: -t[1]):

@@ -28,13 +28,13 @@ WARM_UP_SECONDS = 3.0
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
 
-def program_json():
+def program_json(hold=HOLD_HUNDREDTHS, fade=FADE_HUNDREDTHS):
     steps = []
     for n in range(SCENES):
         # Every scene differs from the one before on all 32 faders of the first page and beyond.
         universe0 = [(n * 37 + c * 11) % 256 for c in range(512)]
         universe1 = [(n * 53 + c * 7) % 256 for c in range(512)]
-        steps.append({"number": n + 1, "hold": HOLD_HUNDREDTHS, "fade": FADE_HUNDREDTHS,
+        steps.append({"number": n + 1, "hold": hold, "fade": fade,
                       "levels": [universe0, universe1]})
     return json.dumps({"kind": "program", "magic": "TAVIR-10", "universes": 2, "steps": steps})
 
