@@ -158,32 +158,6 @@ OscRequest NoArguments(const OscMessage& message, OscRequest request) {
   return request;
 }
 
-const char* PlayText(RemoteState::Play play) {
-  switch (play) {
-    case RemoteState::Play::kPlaying:
-      return "playing";
-    case RemoteState::Play::kPaused:
-      return "paused";
-    case RemoteState::Play::kStopped:
-      break;
-  }
-  return "stopped";
-}
-
-const char* OutcomeText(RemoteOutcome outcome) {
-  switch (outcome) {
-    case RemoteOutcome::kDone:
-      return "done";
-    case RemoteOutcome::kRefused:
-      return "refused";
-    case RemoteOutcome::kInvalid:
-      return "invalid";
-    case RemoteOutcome::kBusy:
-      break;
-  }
-  return "busy";
-}
-
 }  // namespace
 
 OscRequest MapOscMessage(const OscMessage& message) {
@@ -210,7 +184,7 @@ std::vector<OscMessage> OscStateMessages(const RemoteState* before, const Remote
   auto add = [&](auto field, const char* path, OscValue value) {
     if (before == nullptr || before->*field != now.*field) messages.push_back({path, {std::move(value)}});
   };
-  add(&RemoteState::play, "/tavir/state/play", std::string(PlayText(now.play)));
+  add(&RemoteState::play, "/tavir/state/play", std::string(RemotePlayName(now.play)));
   add(&RemoteState::program, "/tavir/state/program", now.program);
   add(&RemoteState::stepCounter, "/tavir/state/step", now.stepCounter);
   add(&RemoteState::timePointMs, "/tavir/state/time", std::int64_t{now.timePointMs});
@@ -230,7 +204,7 @@ std::vector<OscMessage> OscStateMessages(const RemoteState* before, const Remote
 }
 
 OscMessage OscReplyMessage(const RemoteReply& reply) {
-  OscMessage message{"/tavir/reply", {std::string(OutcomeText(reply.outcome))}};
+  OscMessage message{"/tavir/reply", {std::string(RemoteOutcomeName(reply.outcome))}};
   for (const std::string& text : reply.messages) message.args.emplace_back(text);
   if (!reply.error.empty()) message.args.emplace_back(reply.error);
   return message;

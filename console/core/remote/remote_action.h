@@ -43,6 +43,21 @@ enum class RemoteOutcome {
   kBusy,     // the console did not take it in time (shutting down, or too many waiting)
 };
 
+// "done", "refused", "invalid" or "busy", as the API and OSC name an outcome.
+inline const char* RemoteOutcomeName(RemoteOutcome outcome) {
+  switch (outcome) {
+    case RemoteOutcome::kDone:
+      return "done";
+    case RemoteOutcome::kRefused:
+      return "refused";
+    case RemoteOutcome::kInvalid:
+      return "invalid";
+    case RemoteOutcome::kBusy:
+      break;
+  }
+  return "busy";
+}
+
 struct RemoteReply {
   RemoteOutcome outcome = RemoteOutcome::kDone;
   // The console's own texts (messages, and the question when one was not answered).

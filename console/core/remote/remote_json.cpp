@@ -14,30 +14,6 @@ std::string Dump(const Json& json) {
   return json.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-const char* PlayName(RemoteState::Play play) {
-  switch (play) {
-    case RemoteState::Play::kPlaying:
-      return "playing";
-    case RemoteState::Play::kPaused:
-      return "paused";
-    default:
-      return "stopped";
-  }
-}
-
-const char* OutcomeName(RemoteOutcome outcome) {
-  switch (outcome) {
-    case RemoteOutcome::kDone:
-      return "done";
-    case RemoteOutcome::kRefused:
-      return "refused";
-    case RemoteOutcome::kInvalid:
-      return "invalid";
-    default:
-      return "busy";
-  }
-}
-
 }  // namespace
 
 int RemoteHttpStatus(RemoteOutcome outcome) {
@@ -55,7 +31,7 @@ int RemoteHttpStatus(RemoteOutcome outcome) {
 
 std::string RemoteStateJson(const RemoteState& state, bool withLevels) {
   Json json{{"type", "state"},
-            {"play", PlayName(state.play)},
+            {"play", RemotePlayName(state.play)},
             {"program", state.program},
             {"step", state.stepCounter},
             {"timeMs", state.timePointMs},
@@ -73,7 +49,7 @@ std::string RemoteStateJson(const RemoteState& state, bool withLevels) {
 }
 
 std::string RemoteReplyJson(const RemoteReply& reply) {
-  Json json{{"outcome", OutcomeName(reply.outcome)}, {"messages", reply.messages}};
+  Json json{{"outcome", RemoteOutcomeName(reply.outcome)}, {"messages", reply.messages}};
   if (!reply.error.empty()) json["error"] = reply.error;
   return Dump(json);
 }

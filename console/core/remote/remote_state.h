@@ -28,4 +28,17 @@ struct RemoteState {
   bool operator==(const RemoteState&) const = default;
 };
 
+// "playing", "paused" or "stopped", as the API and OSC name the play state.
+inline const char* RemotePlayName(RemoteState::Play play) {
+  switch (play) {
+    case RemoteState::Play::kPlaying:
+      return "playing";
+    case RemoteState::Play::kPaused:
+      return "paused";
+    case RemoteState::Play::kStopped:
+      break;
+  }
+  return "stopped";
+}
+
 }  // namespace tavir
