@@ -10,18 +10,13 @@
 
 #include "console/core/network/sacn_packets.h"
 #include "console/core/network/udp_socket.h"
-#include "console/core/output/usb/vxusbdmx_device.h"
-#include "tests/console/core/network/namespaced_rig.h"
-#include "tests/console/core/network/ola_daemon.h"
-#include "tests/support/box_process.h"
+#include "tests/console/core/network/ola_box_rig.h"
 
 namespace tavir {
 namespace {
 
 using testing::Eventually;
-using testing::NamespacedEngineRig;
 using testing::NetNamespaces;
-using testing::OlaDaemon;
 
 constexpr int kSubnet = 5;
 
@@ -51,40 +46,20 @@ class HandSource {
   std::uint8_t sequence_ = 0;
 };
 
-class SacnOlaInterop : public ::testing::Test {
+class SacnOlaInterop : public testing::OlaBoxRig {
  protected:
-  testing::TempDir boxFolder;
-  testing::BoxProcess boxProcess{TAVIR_BOXSIM_PATH,
-                                 {"--socket-dir", boxFolder.path().string(), "--name", "box1",
-                                  "--dump-reports", (boxFolder / "reports.txt").string()}};
-  VxUsbDmxDevice box;
-  NamespacedEngineRig rig{kSubnet, &box};
-  std::unique_ptr<OlaDaemon> ola;
+  SacnOlaInterop() : OlaBoxRig(kSubnet) {}
+
   SacnSettings sacn;
 
   void SetUp() override {
     ASSERT_TRUE(rig.spaces.error().empty()) << testing::NeedsRootMessage(rig.spaces.error());
     ASSERT_EQ(rig.spaces.RouteMulticast(kSubnet), "");
-    ASSERT_TRUE(boxProcess.running()) << TAVIR_BOXSIM_PATH;
-    ASSERT_TRUE(testing::WaitFor([&] { return std::filesystem::exists(boxFolder / "box1.sock"); }));
-    ::setenv("VXUSBDMX_SIM_DIR", boxFolder.path().c_str(), 1);
-    ASSERT_EQ(box.OpenDevice(), 1) << "the simulated box was not found";
-    ola = std::make_unique<OlaDaemon>(rig.spaces.nameB(), NetNamespaces::AddressB(kSubnet),
-                                      testing::OlaPlugin::kE131);
-    ASSERT_TRUE(ola->started()) << "olad (Debian package ola) could not be started";
-    std::string devices;
-    ASSERT_TRUE(Eventually([&] {
-      return ola->Client("ola_dev_info", &devices) && devices.find("E1.31") != std::string::npos;
-    })) << "olad did not come up:\n"
-        << ola->Log();
+    ASSERT_NO_FATAL_FAILURE(StartBoxAndOla(testing::OlaPlugin::kE131, "E1.31"));
     // A USB box with Art-Net off: the engine's passes are all sACN.
     rig.status.usbConnected = true;
     sacn.cid.bytes.fill(0xC1);
     sacn.sourceName = "TAVIR interop";
-  }
-  void TearDown() override {
-    rig.net.Stop();
-    box.CloseDevice();
   }
   void Start() {
     rig.net.SetSacnSettings(sacn);
@@ -125,25 +100,7 @@ TEST_F(SacnOlaInterop, OlaOutputReachesOurEngineAndTheBox) {
   sacn.firstUniverse = 2;
   sacn.secondUniverse = 3;
   Start();
-  ASSERT_TRUE(Eventually(
-      [&] {
-        ola->Client("ola_set_dmx -u 2 -d 10,20,30,40");
-        return rig.Output(0, 3) == 40;
-      },
-      30))
-      << ola->Log();
-  EXPECT_EQ(rig.Output(0, 0), 10);
-  EXPECT_EQ(rig.Output(0, 2), 30);
-  testing::DumpView atBox;
-  EXPECT_TRUE(testing::WaitFor([&] {
-    atBox = testing::ReadDump(boxFolder / "reports.txt");
-    return atBox.universes[0] == 10 && atBox.universes[1] == 20 && atBox.universes[2] == 30 &&
-           atBox.universes[3] == 40;
-  })) << "levels at the box: "
-      << int{atBox.universes[0]} << " " << int{atBox.universes[1]} << " " << int{atBox.universes[2]} << " "
-      << int{atBox.universes[3]};
-  EXPECT_TRUE(atBox.wellFormed);
-  EXPECT_EQ(atBox.universes[4], 0) << "only the channels OLA sent";
+  ExpectOlaLevelsReachTheEngineAndTheBox(2);
   std::vector<SacnSourceInfo> sources;
   EXPECT_TRUE(Eventually([&] {
     sources = rig.net.SacnSources();
