@@ -9,25 +9,16 @@
 #include <vector>
 
 #include "bench/support/null_operator.h"
+#include "bench/support/simulated_box.h"
 #include "console/core/console.h"
-#include "console/core/playback/periodic_clock.h"
 #include "console/core/output/usb/vxusbdmx_device.h"
-#include "sim/box_server.h"
+#include "console/core/playback/periodic_clock.h"
 
 using Clock = std::chrono::steady_clock;
 
 int main() {
-  char folderTemplate[] = "/tmp/tavir-bench-XXXXXX";
-  const std::filesystem::path folder = ::mkdtemp(folderTemplate);
-  tavir::sim::ServerOptions options;
-  options.socketDir = folder / "boxes";
-  std::filesystem::create_directories(options.socketDir);
-  auto server = tavir::sim::BoxServer::Start(options);
-  if (!server.ok()) {
-    std::fprintf(stderr, "cannot start the simulated box: %s\n", server.error().message.c_str());
-    return 1;
-  }
-  ::setenv("VXUSBDMX_SIM_DIR", options.socketDir.c_str(), 1);
+  const auto [folder, server] = tavir::bench::StartSimulatedBox();
+  if (!server) return 1;
 
   tavir::VxUsbDmxDevice device;
   tavir::bench::NullOperator port;
@@ -45,7 +36,7 @@ int main() {
     return 1;
   }
 
-  tavir::sim::SimBox& box = server.value()->box();
+  tavir::sim::SimBox& box = server->box();
   const auto waitForLevel = [&](std::uint8_t level, Clock::time_point since) {
     while (box.ReceivedLevel(0) != level && Clock::now() - since < std::chrono::seconds(2)) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -74,7 +65,7 @@ int main() {
   const double reportsPerSecond = static_cast<double>(box.State().reportsTaken - takenBefore) /
                                   std::chrono::duration<double>(Clock::now() - measureStart).count();
   console.Shutdown();
-  server.value()->Stop();
+  server->Stop();
   std::filesystem::remove_all(folder);
 
   std::sort(latencies.begin(), latencies.end());

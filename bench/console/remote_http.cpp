@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "bench/support/null_operator.h"
+#include "bench/support/simulated_box.h"
 #include "console/core/console.h"
 #include "console/core/console_remote.h"
 #include "console/core/output/usb/vxusbdmx_device.h"
 #include "console/core/playback/periodic_clock.h"
 #include "console/core/remote/remote_http_server.h"
 #include "console/core/show/program_codec.h"
-#include "sim/box_server.h"
 #include "tests/support/http_client.h"
 
 using Clock = std::chrono::steady_clock;
@@ -112,17 +112,8 @@ std::vector<double> StepPeriods(tavir::Console& console, std::chrono::seconds ph
 }  // namespace
 
 int main() {
-  char folderTemplate[] = "/tmp/tavir-bench-XXXXXX";
-  const std::filesystem::path folder = ::mkdtemp(folderTemplate);
-  tavir::sim::ServerOptions options;
-  options.socketDir = folder / "boxes";
-  std::filesystem::create_directories(options.socketDir);
-  auto boxServer = tavir::sim::BoxServer::Start(options);
-  if (!boxServer.ok()) {
-    std::fprintf(stderr, "cannot start the simulated box: %s\n", boxServer.error().message.c_str());
-    return 1;
-  }
-  ::setenv("VXUSBDMX_SIM_DIR", options.socketDir.c_str(), 1);
+  const auto [folder, boxServer] = tavir::bench::StartSimulatedBox();
+  if (!boxServer) return 1;
 
   tavir::VxUsbDmxDevice device;
   tavir::bench::NullOperator port;
@@ -158,7 +149,7 @@ int main() {
   tavir::RemoteHttpServer server(remote);
   if (!server.Start({0, false, "", true}).ok()) return 1;
   const std::uint16_t httpPort = server.port();
-  tavir::sim::SimBox& box = boxServer.value()->box();
+  tavir::sim::SimBox& box = boxServer->box();
 
   // 1. request -> level at the box
   const auto waitForLevel = [&](std::uint8_t level, Clock::time_point since) {
@@ -231,7 +222,7 @@ int main() {
   owner.Stop();
   ownerThread.join();
   console.Shutdown();
-  boxServer.value()->Stop();
+  boxServer->Stop();
   std::filesystem::remove_all(folder);
   return 0;
 }
