@@ -13,6 +13,7 @@ Run by hand; nothing is asserted. Targets: under 1.5 % of a core and under 40 MB
 """
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -20,7 +21,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from playing_console_cpu import program_json, thread_times, wait_for, CLOCK_TICKS  # noqa: E402
+from playing_console_cpu import program_json, stop_processes, thread_shares, thread_times, wait_for  # noqa: E402
 
 WARM_UP_SECONDS = 3.0
 
@@ -89,22 +90,12 @@ def run(build, seconds, fade, hold):
         if player.poll() is not None:
             raise RuntimeError("the player ended during the measurement")
     finally:
-        for process in reversed(processes):
-            process.terminate()
-        for process in reversed(processes):
-            try:
-                process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                process.kill()
+        stop_processes(processes)
+        shutil.rmtree(folder, ignore_errors=True)
     wall = end_wall - start_wall
-    threads = []
-    total = 0
-    for tid, (name, ticks, switches) in end_threads.items():
-        before = start_threads.get(tid, (name, 0, 0))
-        used = ticks - before[1]
-        total += used
-        threads.append((name, 100.0 * used / CLOCK_TICKS / wall, (switches - before[2]) / wall))
-    return first, 100.0 * total / CLOCK_TICKS / wall, memory, threads
+    rows = thread_shares(start_threads, end_threads, wall)
+    threads = [(name, cpu, wakes) for cpu, wakes, _, name in rows]
+    return first, sum(row[0] for row in rows), memory, threads
 
 
 def main():

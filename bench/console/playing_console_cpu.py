@@ -39,6 +39,26 @@ def program_json(hold=HOLD_HUNDREDTHS, fade=FADE_HUNDREDTHS):
     return json.dumps({"kind": "program", "magic": "TAVIR-10", "universes": 2, "steps": steps})
 
 
+def stop_processes(processes):
+    """Ends the processes, last started first; one that does not end in 10 s is killed."""
+    for process in reversed(processes):
+        process.terminate()
+    for process in reversed(processes):
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+
+
+def thread_shares(start_threads, end_threads, wall):
+    """(CPU % of one core, wake-ups/s, tid, name) per thread between two thread_times readings."""
+    rows = []
+    for tid, (name, ticks, switches) in end_threads.items():
+        before = start_threads.get(tid, (name, 0, 0))
+        rows.append((100.0 * (ticks - before[1]) / CLOCK_TICKS / wall, (switches - before[2]) / wall, tid, name))
+    return rows
+
+
 def thread_times(pid):
     """tid -> (name, cpu ticks, voluntary context switches)."""
     threads = {}
@@ -132,22 +152,11 @@ def run_case(build, case, seconds):
         if tavir.poll() is not None:
             raise RuntimeError("the console ended during the measurement")
     finally:
-        for process in reversed(processes):
-            process.terminate()
-        for process in reversed(processes):
-            try:
-                process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                process.kill()
+        stop_processes(processes)
         shutil.rmtree(folder, ignore_errors=True)
 
     wall = end_wall - start_wall
-    rows = []
-    for tid, (name, ticks, switches) in end_threads.items():
-        before = start_threads.get(tid, (name, 0, 0))
-        cpu = 100.0 * (ticks - before[1]) / CLOCK_TICKS / wall
-        wakes = (switches - before[2]) / wall
-        rows.append((cpu, wakes, tid, name))
+    rows = thread_shares(start_threads, end_threads, wall)
     total = sum(row[0] for row in rows)
     frames = (end_paints[0] - start_paints[0]) / wall
     paints = (end_paints[1] - start_paints[1]) / wall
