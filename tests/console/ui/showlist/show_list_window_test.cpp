@@ -177,7 +177,9 @@ TEST_F(ShowListWindowTest, DoubleClickPlaysARowWhenTheSwitchIsOn) {
 TEST_F(ShowListWindowTest, SequentialProgramsFollowEachOtherAndTheListReturnsToRowOne) {
   dialog().show();
   AddProgramToRow(2, "two", 20, 1, 20);
-  AddProgramToRow(4, "four", 40, 1, 20);
+  // Row 4 holds for a second: with a short hold too, a loaded machine could hand the dialog "4" and
+  // the return to row one in one batch of events, and the test would never see "4".
+  AddProgramToRow(4, "four", 40, 1, 100);
   dialog().MenuItem(QStringLiteral("顺序播放"))->trigger();
   ASSERT_EQ(list().programPlayMode(), ProgramPlayMode::Sequential);
   dialog().programBox()->setCurrentIndex(1);
