@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "common/thread_name.h"
 #include "driver/link_helpers.h"
 #include "driver/link_state.h"
 
@@ -16,6 +17,7 @@ constexpr int kReadWait = 100;
 }  // namespace
 
 void LinkState::InputLoop() {
+  NameCurrentThread("vx-input");
   wire::Report report{};
   while (stop_.load() == 0) {
     if (connected_.load() == 0) {

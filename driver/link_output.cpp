@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "common/thread_name.h"
 #include "common/thread_priority.h"
 #include "driver/link_helpers.h"
 #include "driver/link_state.h"
@@ -136,6 +137,7 @@ std::uint8_t LinkState::TakeNormalModeCommand(Device* device, const CommandQueue
 }
 
 void LinkState::OutputLoop() {
+  NameCurrentThread("vx-output");
   RaiseThreadPriority();
   while (stop_.load() == 0) {
     // Odd steps: the mask never repeats on consecutive passes.

@@ -5,9 +5,12 @@ first level reaching the box, then the process's CPU (user + system, % of one co
 in all, and its memory (resident now and at its peak).
 
     bench/console/player_cpu.py [--build build] [--seconds 30] [--runs 3] [--fade 30 --hold 20]
+                                [--report-interval-us 1000]
 
 --fade and --hold (hundredths of a second) shape every scene: the default is a busy chase; an
 installation's slow looks (say --fade 300 --hold 500) show what the player costs most of the day.
+The simulated box takes one report a millisecond, as the real box's USB endpoint does; with
+--report-interval-us 0 it takes them as fast as they come, which no USB box does.
 
 Run by hand; nothing is asserted. Targets: under 1.5 % of a core and under 40 MB.
 """
@@ -56,7 +59,7 @@ def first_level_seconds(dump, started):
     return None
 
 
-def run(build, seconds, fade, hold):
+def run(build, seconds, fade, hold, report_interval_us):
     folder = Path(tempfile.mkdtemp(prefix="tavir-player-cpu-"))
     processes = []
     try:
@@ -68,7 +71,8 @@ def run(build, seconds, fade, hold):
         boxes.mkdir()
         dump = folder / "dump.txt"
         processes.append(subprocess.Popen([str(build / "bin/tavir-boxsim"), "--socket-dir", str(boxes),
-                                           "--dump-reports", str(dump)], stdout=subprocess.DEVNULL,
+                                           "--dump-reports", str(dump),
+                                           "--report-interval-us", str(report_interval_us)], stdout=subprocess.DEVNULL,
                                           stderr=subprocess.DEVNULL))
         wait_for(lambda: any(boxes.glob("*.sock")), 10, "the simulated box")
         runtime = folder / "run"
@@ -105,9 +109,12 @@ def main():
     parser.add_argument("--runs", default=3, type=int)
     parser.add_argument("--fade", default=30, type=int, help="fade of every scene, hundredths of a second")
     parser.add_argument("--hold", default=20, type=int, help="hold of every scene, hundredths of a second")
+    parser.add_argument("--report-interval-us", default=1000, type=int,
+                        help="the simulated box takes one report every so many microseconds (0: at once)")
     args = parser.parse_args()
     for n in range(args.runs):
-        first, cpu, memory, threads = run(args.build.resolve(), args.seconds, args.fade, args.hold)
+        first, cpu, memory, threads = run(args.build.resolve(), args.seconds, args.fade, args.hold,
+                                           args.report_interval_us)
         print(f"run {n + 1}: first level at the box {first * 1000:.0f} ms after start; "
               f"CPU {cpu:.2f} % of a core; RSS {memory['VmRSS'] / 1024:.1f} MB (peak {memory['VmHWM'] / 1024:.1f} MB)")
         for name, share, wakeups in sorted(threads, key=lambda t: -t[1]):

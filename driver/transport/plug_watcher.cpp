@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "common/thread_name.h"
 #include "driver/transport/box_place.h"
 
 namespace tavir::vxusbdmx {
@@ -40,6 +41,7 @@ void PlugWatcher::Stop() {
 }
 
 void PlugWatcher::Run() {
+  NameCurrentThread("vx-plug");
   pollfd fds[2] = {{stopFd_, POLLIN, 0}, {monitor_->Fd(), POLLIN, 0}};
   for (;;) {
     const int rc = ::poll(fds, 2, -1);

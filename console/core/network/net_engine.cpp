@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "common/thread_name.h"
 #include "console/core/network/tavir_net_packets.h"
 
 namespace tavir {
@@ -81,6 +82,7 @@ std::string NetEngine::openError() const {
 }
 
 void NetEngine::Run() {
+  NameCurrentThread("tavir-net");
   if (!WaitUntilEnabled()) return;
   OpenAndAnnounce();
   while (!Stopping()) Pass();

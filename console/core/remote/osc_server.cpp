@@ -13,6 +13,7 @@
 #include <cstring>
 #include <optional>
 
+#include "common/thread_name.h"
 #include "console/core/remote/osc_guards.h"
 #include "console/core/remote/osc_mapping.h"
 
@@ -45,6 +46,7 @@ class OscServer::Loop {
       : console_(console), socket_(socket), wake_(wake), settings_(settings) {}
 
   void Run() {
+    NameCurrentThread("tavir-osc");
     auto nextCheck = OscClock::now();
     while (true) {
       const auto untilCheck =

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/thread_name.h"
 #include "console/core/remote/remote_json.h"
 #include "console/core/remote/remote_phone_page.h"
 #include "console/core/remote/remote_request.h"
@@ -272,6 +273,7 @@ void RemoteHttpServer::SendState(mg_connection* connection, const std::string& j
 }
 
 void RemoteHttpServer::PushStates() {
+  NameCurrentThread("tavir-ws-push");
   std::unique_lock wait(pushMutex_);
   while (!pushWake_.wait_for(wait, kPushPeriod, [this] { return stopping_; })) {
     const std::string json = RemoteStateJson(console_.State(), options_.faderLevels);

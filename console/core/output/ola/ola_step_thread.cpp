@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+#include "common/thread_name.h"
+
 namespace tavir {
 
 void OlaStepThread::Start(Step step) {
@@ -25,6 +27,7 @@ void OlaStepThread::Stop() {
 }
 
 void OlaStepThread::Run(const Step& step) {
+  NameCurrentThread("tavir-ola");
   sigset_t pipe;
   sigemptyset(&pipe);
   sigaddset(&pipe, SIGPIPE);
