@@ -2,19 +2,21 @@
 
 #include "console/ui/network/net_settings_dialog.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <QToolButton>
 
 #include "console/ui/network/ipv4_edit.h"
+#include "tests/console/ui/support/form_input.h"
 #include "tests/console/ui/support/main_window_fixture.h"
 
 namespace tavir {
 namespace {
+
+using testing::ClickAtLeft;
+using testing::TypeInto;
 
 class NetSettingsDialogTest : public testing::MainWindowFixture {
  protected:
@@ -39,32 +41,8 @@ class NetSettingsDialogTest : public testing::MainWindowFixture {
   NetSettings& settings() { return console().netSettings(); }
   std::string Stored(const char* key) { return console().settings().ReadString("IPNET", key, "(missing)"); }
 
-  // Chooses the menu item and runs `inDialog` while the dialog is open; `inDialog` closes it.
   void OpenDialog(const std::function<void(CDialogNetSet&)>& inDialog) {
-    bool ran = false;
-    QTimer::singleShot(0, [&] {
-      auto* dialog = qobject_cast<CDialogNetSet*>(QApplication::activeModalWidget());
-      ASSERT_NE(dialog, nullptr) << "the network dialog is open";
-      dialog->activateWindow();
-      ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
-      inDialog(*dialog);
-      ran = true;
-      if (dialog->isVisible()) dialog->close();
-    });
-    QAction* item = MenuItem(QStringLiteral("Art-Net/TAVIR-Net网络设置"));
-    ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(item->isEnabled());
-    item->trigger();
-    EXPECT_TRUE(ran);
-  }
-  static void Click(QWidget* widget) {
-    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(8, widget->height() / 2));
-  }
-  static void TypeInto(QLineEdit* edit, const QString& text) {
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
+    WithDialogOf<CDialogNetSet>(QStringLiteral("Art-Net/TAVIR-Net网络设置"), inDialog);
   }
 };
 
@@ -103,11 +81,11 @@ TEST_F(NetSettingsDialogTest, OpensWithTheCurrentSettings) {
 
 TEST_F(NetSettingsDialogTest, SwitchesAndArtNetAddressActAtOnce) {
   OpenDialog([&](CDialogNetSet& dialog) {
-    Click(dialog.enableBox());
+    ClickAtLeft(dialog.enableBox());
     EXPECT_TRUE(settings().enabled.load());
-    Click(dialog.sendBox());
+    ClickAtLeft(dialog.sendBox());
     EXPECT_FALSE(settings().sendArtNet.load());
-    Click(dialog.receiveBox());
+    ClickAtLeft(dialog.receiveBox());
     EXPECT_TRUE(settings().receiveArtNet.load());
     QTest::keyClick(dialog.netCombo(), Qt::Key_Down);
     EXPECT_EQ(settings().net.load(), 6);

@@ -4,7 +4,6 @@
 #include "console/ui/network/sacn_settings_dialog.h"
 
 #include <QCheckBox>
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,10 +12,15 @@
 #include <QTableWidget>
 
 #include "console/ui/network/ipv4_edit.h"
+#include "tests/console/ui/support/form_input.h"
 #include "tests/console/ui/support/main_window_fixture.h"
 
 namespace tavir {
 namespace {
+
+using testing::ClickAtLeft;
+using testing::CommitInto;
+using testing::TypeInto;
 
 class SacnSettingsDialogTest : public testing::MainWindowFixture {
  protected:
@@ -40,22 +44,6 @@ class SacnSettingsDialogTest : public testing::MainWindowFixture {
   std::string Stored(const char* key) { return console().settings().ReadString("SACN", key, "(missing)"); }
   void OpenDialog(const std::function<void(SacnSettingsDialog&)>& inDialog) {
     WithDialogOf<SacnSettingsDialog>(QStringLiteral("sACN设置"), inDialog);
-  }
-  static void Click(QWidget* widget) {
-    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(8, widget->height() / 2));
-  }
-  static void TypeInto(QLineEdit* edit, const QString& text) {
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-  }
-  // Chinese arrives from the input method as committed text, not as key presses.
-  static void CommitInto(QLineEdit* edit, const QString& text) {
-    TypeInto(edit, QString());
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QApplication::sendEvent(edit, &event);
   }
 
   sacn::Cid cid{};
@@ -86,18 +74,18 @@ TEST_F(SacnSettingsDialogTest, OpensWithTheEngineSettings) {
 
 TEST_F(SacnSettingsDialogTest, OkSavesTheEditsAndHandsThemToTheEngine) {
   OpenDialog([&](SacnSettingsDialog& dialog) {
-    Click(dialog.sendBox());
-    Click(dialog.receiveBox());
+    ClickAtLeft(dialog.sendBox());
+    ClickAtLeft(dialog.receiveBox());
     TypeInto(dialog.universeEdit(0), QStringLiteral("7"));
     TypeInto(dialog.universeEdit(1), QStringLiteral("63999"));
     TypeInto(dialog.priorityEdit(), QStringLiteral("200"));
     CommitInto(dialog.nameEdit(), QStringLiteral("舞台左"));
-    Click(dialog.unicastButton());
+    ClickAtLeft(dialog.unicastButton());
     EXPECT_TRUE(dialog.destinationEdit()->isEnabled());
     EXPECT_FALSE(dialog.ttlSpin()->isEnabled());
     TypeInto(dialog.destinationEdit(), QStringLiteral("127.0.0.5"));
-    Click(dialog.previewBox());
-    Click(dialog.okButton());
+    ClickAtLeft(dialog.previewBox());
+    ClickAtLeft(dialog.okButton());
     EXPECT_FALSE(dialog.isVisible());
   });
   EXPECT_TRUE(port.Messages().empty());
@@ -128,9 +116,9 @@ TEST_F(SacnSettingsDialogTest, OkSavesTheEditsAndHandsThemToTheEngine) {
 
 TEST_F(SacnSettingsDialogTest, CancelChangesNothing) {
   OpenDialog([&](SacnSettingsDialog& dialog) {
-    Click(dialog.receiveBox());
+    ClickAtLeft(dialog.receiveBox());
     TypeInto(dialog.universeEdit(0), QStringLiteral("99"));
-    Click(dialog.cancelButton());
+    ClickAtLeft(dialog.cancelButton());
     EXPECT_FALSE(dialog.isVisible());
   });
   EXPECT_FALSE(Engine().receive);
@@ -153,16 +141,17 @@ TEST_F(SacnSettingsDialogTest, BadInputIsRefusedWithAMessageAndNothingIsSaved) {
       {"priority 201", [](auto& d) { TypeInto(d.priorityEdit(), QStringLiteral("201")); },
        kSacnBadPriorityText},
       {"no source name", [](auto& d) { TypeInto(d.nameEdit(), QStringLiteral("  ")); }, kSacnEmptyNameText},
-      {"unicast without an address", [](auto& d) { Click(d.unicastButton()); }, kSacnBadDestinationText},
+      {"unicast without an address", [](auto& d) { ClickAtLeft(d.unicastButton()); },
+       kSacnBadDestinationText},
       {"unicast to a partial address",
        [](auto& d) {
-         Click(d.unicastButton());
+         ClickAtLeft(d.unicastButton());
          TypeInto(d.destinationEdit(), QStringLiteral("192.168.1"));
        },
        kSacnBadDestinationText},
       {"unicast to 0.0.0.0",
        [](auto& d) {
-         Click(d.unicastButton());
+         ClickAtLeft(d.unicastButton());
          TypeInto(d.destinationEdit(), QStringLiteral("0.0.0.0"));
        },
        kSacnBadDestinationText},
@@ -171,9 +160,9 @@ TEST_F(SacnSettingsDialogTest, BadInputIsRefusedWithAMessageAndNothingIsSaved) {
     SCOPED_TRACE(c.what);
     const std::size_t before = port.Messages().size();
     OpenDialog([&](SacnSettingsDialog& dialog) {
-      Click(dialog.receiveBox());  // a good edit that must not be saved either
+      ClickAtLeft(dialog.receiveBox());  // a good edit that must not be saved either
       c.enter(dialog);
-      Click(dialog.okButton());
+      ClickAtLeft(dialog.okButton());
       EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open for a correction";
       QTest::keyClick(&dialog, Qt::Key_Escape);
     });

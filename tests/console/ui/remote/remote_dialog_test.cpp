@@ -14,10 +14,14 @@
 
 #include "console/core/remote/remote_access_key.h"
 #include "console/ui/remote/qr_code_widget.h"
+#include "tests/console/ui/support/form_input.h"
 #include "tests/console/ui/support/main_window_fixture.h"
 
 namespace tavir {
 namespace {
+
+using testing::ClickAtLeft;
+using testing::TypeInto;
 
 // The key files go to a configuration folder of the test's own.
 class ConfigFolder {
@@ -28,18 +32,6 @@ class ConfigFolder {
  private:
   testing::TempDir dir_;
 };
-
-void TypeInto(QLineEdit* edit, const QString& text) {
-  QTest::mouseClick(edit, Qt::LeftButton);
-  edit->selectAll();
-  QTest::keyClick(edit, Qt::Key_Backspace);
-  QTest::keyClicks(edit, text);
-}
-
-// On the box itself: a check box stretched across the form takes clicks on its box and text only.
-void Tick(QCheckBox* box) {
-  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
-}
 
 std::string KeyIn(const std::string& address) {
   return address.substr(address.find("#key=") + 5);
@@ -79,10 +71,10 @@ TEST_F(RemoteDialogTest, ShowsTheStoredSettingsAndOkSavesAndAppliesWhatWasEntere
   EXPECT_EQ(QStringLiteral("8000"), dialog->oscPortEdit()->text());
   EXPECT_EQ(QStringLiteral("192.168.1.5"), dialog->sendersEdit()->text());
 
-  Tick(dialog->httpBox());
+  ClickAtLeft(dialog->httpBox());
   TypeInto(dialog->httpPortEdit(), QStringLiteral("8080"));
-  Tick(dialog->networkBox());
-  Tick(dialog->levelsBox());
+  ClickAtLeft(dialog->networkBox());
+  ClickAtLeft(dialog->levelsBox());
   TypeInto(dialog->sendersEdit(), QStringLiteral(" 192.168.1.5 ,, 10.0.0.9"));
   QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
 
@@ -180,7 +172,7 @@ TEST_F(RemoteMenuTest, TheSettingsMenuOpensTheDialogOverTheConsolesSettingsAndKe
     ASSERT_NE(dialog, nullptr) << "the remote dialog is open";
     EXPECT_EQ(LoadOrMakeRemoteKey(RemoteKeyPath(console().programFolder())).value(),
               dialog->keyEdit()->text().toStdString());
-    Tick(dialog->oscBox());
+    ClickAtLeft(dialog->oscBox());
     TypeInto(dialog->oscPortEdit(), QStringLiteral("9123"));
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     ran = true;
