@@ -1,6 +1,7 @@
 // Remote actions in the real window: posted from another thread over HTTP, run on the window's
 // thread, shown as if the operator had done them, and never a dialog on the console's screen.
 
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -82,6 +83,23 @@ TEST_F(MainWindowRemoteTest, TheWindowShowsAPlayStartedRemotelyAndRefusalsStayOf
 
   ASSERT_EQ(FromPhone("/api/v1/stop").status, 200);
   EXPECT_TRUE(ButtonWithText(QStringLiteral("播放场景"))->isEnabled());
+}
+
+// While the operator has a dialog open, a remote action waits; one the window could not take in time
+// is answered "busy" and withdrawn, so it never lands on the show later, after the dialog closed.
+TEST_F(MainWindowRemoteTest, AnActionHeldUpByAnOperatorDialogIsWithdrawnNotRunLate) {
+  HttpResponse held;
+  WithDialogOf<QDialog>(QStringLiteral("sACN设置"), [&](QDialog&) {
+    held = FromPhone("/api/v1/channel", R"({"universe":1,"channel":40,"level":200})");
+  });
+  EXPECT_EQ(held.status, 503) << held.body;
+  EXPECT_NE(held.body.find("did not take the action in time"), std::string::npos) << held.body;
+  EXPECT_EQ(Output(0, 39), 0) << "the action ran under the operator's dialog";
+
+  // The window's queue is in order: had the first action stayed in it, it would run before this one.
+  ASSERT_EQ(FromPhone("/api/v1/channel", R"({"universe":1,"channel":41,"level":100})").status, 200);
+  EXPECT_EQ(Output(0, 40), 100);
+  EXPECT_EQ(Output(0, 39), 0) << "the withdrawn action ran after the dialog closed";
 }
 
 TEST_F(MainWindowRemoteTest, NewSettingsStopAndMoveTheServer) {
