@@ -285,16 +285,23 @@ void PlayerSession::Control(ControlCommand command) {
   }
 }
 
+const NumberedProgram& PlayerSession::PickOtherThan(const std::vector<NumberedProgram>& all, int number) {
+  // One draw among the others: the program that just played is left out of the range and stepped over.
+  const auto just = std::find_if(all.begin(), all.end(), [&](const auto& p) { return p.number == number; });
+  const bool leaveOut = all.size() > 1 && just != all.end();
+  std::uniform_int_distribution<std::size_t> pick(0, all.size() - (leaveOut ? 2 : 1));
+  std::size_t index = pick(random_);
+  if (leaveOut && index >= static_cast<std::size_t>(just - all.begin())) ++index;
+  return all[index];
+}
+
 void PlayerSession::NextInRun() {
   const auto all = programs_.All(runSceneProgram_);
   // Each program is tried once per turn, so a run of damaged files cannot spin.
   for (std::size_t attempt = 0; attempt < all.size(); ++attempt) {
     const NumberedProgram* next = nullptr;
     if (run_ == Run::kLoopRandom) {
-      std::uniform_int_distribution<std::size_t> pick(0, all.size() - 1);
-      next = &all[pick(random_)];
-      if (all.size() > 1 && next->number == runNumber_) next = &all[(pick(random_) + 1) % all.size()];
-      if (all.size() > 1 && next->number == runNumber_) continue;
+      next = &PickOtherThan(all, runNumber_);
     } else {
       const auto later =
           std::find_if(all.begin(), all.end(), [&](const auto& p) { return p.number > runNumber_; });

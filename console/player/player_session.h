@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <vector>
 
 #include "console/core/console.h"
 #include "console/core/control/control_message.h"
@@ -72,6 +73,8 @@ class PlayerSession final : public ScheduleTarget {
   void SpecialScene(int program);
   void Blackout();
   void NextInRun();
+  // A program of `all` (not empty) at random, other than program `number` unless it is the only one.
+  const NumberedProgram& PickOtherThan(const std::vector<NumberedProgram>& all, int number);
   void WaitForEngineIdle();
 
   Console& console_;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sstream>
+
 #include "common/drd/drd_writer.h"
 #include "tests/console/player/player_rig.h"
 
@@ -123,6 +126,38 @@ TEST_F(PlayerServiceTest, RunsOfProgramsMoveOnAtEachEnd) {
   for (std::size_t i = 1; i < random.size(); ++i) EXPECT_NE(random[i], random[i - 1]);
   session.RunCommand(3, 0, true);
   EXPECT_FALSE(session.Playing());
+}
+
+// With two programs, a random run has one choice each time: the other. It must make it every time,
+// and never end on its own.
+TEST_F(PlayerServiceTest, ARandomRunOfTwoProgramsAlternatesAndGoesOn) {
+  std::filesystem::remove(Chases("003.shw"));
+  WriteProgram("001 Morning.shw", {{3, 0, 11}});
+  WriteProgram("002.shw", {{3, 0, 22}});
+  PlayerService player(Host(), PlayRequest{});
+  player.Start();
+  const auto played = [&] {
+    std::vector<std::string> files;
+    std::istringstream lines(logText.str());
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with("<6>playing ")) files.push_back(line);
+    }
+    return files;
+  };
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    player.session().SeedRandom(seed);
+    const std::size_t before = played().size();
+    player.session().RunCommand(8, 1, true);
+    EXPECT_TRUE(TurnUntil(
+        player, [&] { return played().size() >= before + 16; }, std::chrono::seconds(20)))
+        << "seed " << seed << ":\n"
+        << logText.str();
+    const auto files = played();
+    for (std::size_t i = before + 1; i < files.size(); ++i)
+      EXPECT_NE(files[i], files[i - 1]) << "seed " << seed;
+    EXPECT_FALSE(Logged("the run of programs has ended")) << "seed " << seed;
+    player.session().RunCommand(3, 0, true);
+  }
 }
 
 TEST_F(PlayerServiceTest, ARecordedProgramPlaysToTheBox) {
