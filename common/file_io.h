@@ -42,4 +42,8 @@ Status WriteFileAtomically(const std::filesystem::path& path, std::string_view t
 Status ReplaceFileAtomically(const std::filesystem::path& path,
                              const std::function<Status(const std::filesystem::path& temp)>& write);
 
+// The file's extension with its dot, in lower case ("Show.SHW" gives ".shw"), for telling file types
+// apart the way the file dialogs do.
+std::string LowerCaseExtension(const std::filesystem::path& path);
+
 }  // namespace tavir

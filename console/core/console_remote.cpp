@@ -5,6 +5,7 @@
 #include <memory>
 #include <system_error>
 
+#include "common/file_io.h"
 #include "console/core/base/scroll_codes.h"
 #include "console/core/base/setting_keys.h"
 #include "console/core/interface/work_mode.h"
@@ -171,10 +172,7 @@ std::vector<std::string> ListRemotePrograms(const std::filesystem::path& program
   for (const auto& entry : std::filesystem::directory_iterator(programFolder / kChasesFolder, error)) {
     std::error_code kindError;
     if (!entry.is_regular_file(kindError)) continue;
-    std::string extension = entry.path().extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension == ".shw") names.push_back(entry.path().filename().string());
+    if (LowerCaseExtension(entry.path()) == ".shw") names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
   return names;

@@ -1,10 +1,9 @@
 #include "console/core/launch_folder.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <string>
 
+#include "common/file_io.h"
 #include "console/core/base/setting_keys.h"
 #include "console/core/fixtures/venue_file.h"
 
@@ -12,13 +11,6 @@ namespace tavir {
 namespace {
 
 constexpr const char* kDemoProgramName = "demo.shw";
-
-std::string LowerExtension(const std::filesystem::path& path) {
-  std::string extension = path.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
-}
 
 }  // namespace
 
@@ -62,7 +54,7 @@ Status RememberLaunchFile(ProfileFile& settings, const std::filesystem::path& fi
   std::error_code ec;
   const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
   if (ec || !std::filesystem::is_regular_file(absolute, ec)) return Error{"no such file: " + file.string()};
-  const std::string extension = LowerExtension(absolute);
+  const std::string extension = LowerCaseExtension(absolute);
   if (extension == ".shw") return settings.WriteString(kSetupSection, kProgramPathKey, absolute.string());
   if (extension == ".ltr") return settings.WriteString(kSetupSection, kVenuePathKey, absolute.string());
   return Error{"not a program (.shw) or venue (.ltr) file: " + file.string()};

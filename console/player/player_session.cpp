@@ -1,11 +1,11 @@
 #include "console/player/player_session.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <string>
 #include <thread>
 
+#include "common/file_io.h"
 #include "console/core/timers/timer_commands.h"
 
 namespace tavir {
@@ -14,13 +14,6 @@ namespace {
 // How long a stopped engine may take to leave its loop before a new program is loaded under it.
 constexpr auto kEngineIdleLimit = std::chrono::milliseconds(500);
 constexpr int kHundredthMs = 10;
-
-std::string LowerExtension(const std::filesystem::path& file) {
-  std::string extension = file.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
-}
 
 std::string ProgramName(int number, bool sceneProgram) {
   return "program " + std::to_string(number) + (sceneProgram ? " (.shw)" : " (.drd)");
@@ -89,7 +82,7 @@ void PlayerSession::StopAll() {
 }
 
 bool PlayerSession::PlayFile(const std::filesystem::path& file, bool loop) {
-  const std::string extension = LowerExtension(file);
+  const std::string extension = LowerCaseExtension(file);
   bool played = false;
   if (extension == ".shw") {
     played = PlayScene(file, loop);

@@ -5,16 +5,15 @@
 #include <map>
 #include <string>
 
+#include "common/file_io.h"
+
 namespace tavir {
 namespace {
 
 constexpr int kHighestProgramNumber = 999;
 
 bool HasType(const std::filesystem::path& file, bool sceneProgram) {
-  std::string extension = file.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension == (sceneProgram ? ".shw" : ".drd");
+  return LowerCaseExtension(file) == (sceneProgram ? ".shw" : ".drd");
 }
 
 }  // namespace
