@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace tavir {
@@ -106,9 +107,13 @@ void ControlSocketServer::Answer(int client) {
   }
   std::string line;
   char buffer[kMaxLine];
+  // One wait for the whole line: a client that trickles bytes gets no longer than a silent one.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLineWaitMs);
   while (line.find('\n') == std::string::npos && line.size() <= kMaxLine) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd ready{client, POLLIN, 0};
-    if (::poll(&ready, 1, kLineWaitMs) <= 0) return;
+    if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) return;
     const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
     if (got <= 0) break;
     line.append(buffer, static_cast<std::size_t>(got));
