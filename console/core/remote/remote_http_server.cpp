@@ -1,6 +1,5 @@
 #include "console/core/remote/remote_http_server.h"
 
-#include <arpa/inet.h>
 #include <civetweb.h>
 
 #include <array>
@@ -69,11 +68,6 @@ void SendJson(mg_connection* connection, int status, const std::string& json) {
 std::string_view Header(const mg_connection* connection, const char* name) {
   const char* value = mg_get_header(connection, name);
   return value != nullptr ? std::string_view(value) : std::string_view();
-}
-
-bool LoopbackAddress(const char* address) {
-  in_addr parsed{};
-  return inet_pton(AF_INET, address, &parsed) == 1 && (ntohl(parsed.s_addr) >> 24) == 127;
 }
 
 bool WebSocketUpgrade(const mg_connection* connection) {
@@ -198,7 +192,7 @@ int RemoteHttpServer::Serve(mg_connection* connection) {
   request.origin = Header(connection, "Origin");
   request.key = Header(connection, kRemoteKeyHeader);
   request.webSocket = WebSocketUpgrade(connection);
-  request.loopbackPeer = LoopbackAddress(info->remote_addr);
+  request.loopbackPeer = IsLoopbackIpv4(info->remote_addr);
   request.bodyLength = info->content_length > 0 ? static_cast<std::size_t>(info->content_length) : 0;
   std::string body;
   const bool post = request.method == "POST";

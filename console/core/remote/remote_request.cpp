@@ -1,5 +1,7 @@
 #include "console/core/remote/remote_request.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -80,7 +82,7 @@ std::string_view HostName(std::string_view host) {
 // rebinding), so a request without the key must name loopback.
 bool LoopbackHost(std::string_view host) {
   const std::string_view name = HostName(host);
-  return EqualsIgnoringCase(name, "localhost") || name.starts_with("127.") || name == "[::1]";
+  return EqualsIgnoringCase(name, "localhost") || name == "[::1]" || IsLoopbackIpv4(name);
 }
 
 // Browsers name the page that sent a request in Origin; only the console's own page may.
@@ -254,6 +256,11 @@ bool ParseRemoteActionBody(RemoteVerb verb, std::string_view body, RemoteAction&
   }
   error = "unknown action";
   return false;
+}
+
+bool IsLoopbackIpv4(std::string_view text) {
+  in_addr address{};
+  return inet_pton(AF_INET, std::string(text).c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
 }
 
 RemoteRequestCheck CheckRemoteRequest(const RemoteHttpRequest& request, const RemoteAccess& access) {

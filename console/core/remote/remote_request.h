@@ -51,6 +51,10 @@ struct RemoteRequestCheck {
 // fails here.
 RemoteRequestCheck CheckRemoteRequest(const RemoteHttpRequest& request, const RemoteAccess& access);
 
+// True for an IPv4 address in dotted form within 127.0.0.0/8 ("127.0.0.1"), and for nothing else:
+// not a name that merely starts like one.
+bool IsLoopbackIpv4(std::string_view text);
+
 // Reads an action's JSON body ("" and "{}" for actions without fields); on failure `error` says
 // what was wrong. Unknown fields, wrong types and values out of range fail.
 bool ParseRemoteActionBody(RemoteVerb verb, std::string_view body, RemoteAction& action, std::string& error);
